@@ -1,0 +1,120 @@
+#include "demo_database.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace demo {
+
+namespace {
+
+const char* const Schema[] = {
+    "CREATE TABLE IF NOT EXISTS patient_data.tbpatientimage ("
+    " HospNum TEXT, IDNum TEXT, DoctorID TEXT, TransDate DATETIME, FileName TEXT,"
+    " FileType TEXT, FileSize INTEGER, imgnote TEXT, PatImage BLOB)",
+    "CREATE INDEX IF NOT EXISTS patient_data.ix_tbpatientimage_idnum_file"
+    " ON tbpatientimage (IDNum, FileName)",
+    "CREATE TABLE IF NOT EXISTS patient_data.tbpatient (idnum TEXT PRIMARY KEY, hospnum TEXT)",
+    "CREATE TABLE IF NOT EXISTS patient_data.tbmaster (hospnum TEXT PRIMARY KEY, lastname TEXT,"
+    " firstname TEXT, middlename TEXT, HouseStreet TEXT, Barangay TEXT, ZipCode TEXT)",
+    "CREATE TABLE IF NOT EXISTS patient_data.tbpatienthistory (idnum TEXT, AdmDiagnosis TEXT)",
+    "CREATE TABLE IF NOT EXISTS station.tbNurseVitalSigns (idnum TEXT, TransDate DATETIME,"
+    " BP TEXT, PulseRate TEXT, RespRate TEXT)",
+    "CREATE TABLE IF NOT EXISTS Build_File.tbCoAddress (ZipCode TEXT PRIMARY KEY, Town TEXT,"
+    " Province TEXT)",
+};
+
+bool run(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error) {
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool seed(QSqlDatabase& db, QString* error) {
+    QSqlQuery existing(db);
+    if (!existing.exec(QStringLiteral("SELECT COUNT(*) FROM patient_data.tbpatient")) ||
+        !existing.next()) {
+        *error = existing.lastError().text();
+        return false;
+    }
+    if (existing.value(0).toInt() > 0) {
+        return true;
+    }
+    const DemoPatient patient = demoPatient();
+    db.transaction();
+    const bool ok =
+        run(db, QStringLiteral("INSERT INTO patient_data.tbpatient VALUES (?, ?)"),
+            {patient.idNum, patient.hospNum}, error) &&
+        run(db, QStringLiteral("INSERT INTO patient_data.tbmaster VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {patient.hospNum, QStringLiteral("DELA ROSA"), QStringLiteral("MARCO"),
+             QStringLiteral("SANTOS"), QStringLiteral("12 Mabini St."),
+             QStringLiteral("Brgy. San Isidro"), QStringLiteral("4100")},
+            error) &&
+        run(db, QStringLiteral("INSERT INTO patient_data.tbpatienthistory VALUES (?, ?)"),
+            {patient.idNum, QStringLiteral("Contusion, left shoulder; abrasions, both knees")},
+            error) &&
+        run(db, QStringLiteral("INSERT INTO station.tbNurseVitalSigns VALUES (?, ?, ?, ?, ?)"),
+            {patient.idNum, QStringLiteral("2026-12-22 09:35:00"), QStringLiteral("120/80"),
+             QStringLiteral("88"), QStringLiteral("18")},
+            error) &&
+        run(db, QStringLiteral("INSERT INTO Build_File.tbCoAddress VALUES (?, ?, ?)"),
+            {QStringLiteral("4100"), QStringLiteral("Casmere"), QStringLiteral("Del Varo")},
+            error);
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    db.commit();
+    return true;
+}
+
+} // namespace
+
+DemoPatient demoPatient() {
+    return {QStringLiteral("H-000123"), QStringLiteral("A-2026-0001"), QStringLiteral("M")};
+}
+
+QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error) {
+    if (!QDir().mkpath(dataDir)) {
+        *error = QStringLiteral("Cannot create the data folder %1").arg(dataDir);
+        return {};
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                QStringLiteral("talven-demo"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return {};
+    }
+    const QDir dir(dataDir);
+    for (const char* schema : {"patient_data", "station", "Build_File"}) {
+        const QString file = dir.filePath(QLatin1String(schema) + QLatin1String(".sqlite"));
+        // The schema name cannot be bound; it is one of the three names above.
+        if (!run(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(schema)), {file},
+                 error)) {
+            return {};
+        }
+    }
+    for (const char* statement : Schema) {
+        if (!run(db, QString::fromLatin1(statement), {}, error)) {
+            return {};
+        }
+    }
+    if (!seed(db, error)) {
+        return {};
+    }
+    return db;
+}
+
+} // namespace demo

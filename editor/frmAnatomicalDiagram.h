@@ -1,0 +1,165 @@
+#pragma once
+
+#include "platform/toolkit/colors.h"
+#include "platform/toolkit/command_button.h"
+#include "platform/toolkit/control_array.h"
+#include "platform/toolkit/form.h"
+#include "platform/toolkit/frame.h"
+#include "platform/toolkit/image_control.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/line_control.h"
+#include "platform/toolkit/picture_box.h"
+#include "platform/toolkit/shape.h"
+#include "platform/toolkit/timer.h"
+#include "platform/toolkit/vb_types.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace talven {
+
+using toolkit::VBBoolean;
+
+// The anatomical diagram editor window: its controls, its state fields and its event handlers.
+// The handlers are defined in the folder of the subsystem they belong to (layout, startup,
+// tools, drawing, text, selector, views; storage and printing outside editor/).
+class frmAnatomicalDiagram : public toolkit::Form {
+    Q_OBJECT
+public:
+    frmAnatomicalDiagram();
+    ~frmAnatomicalDiagram() override;
+
+    // ---- Controls (made at each load, destroyed at each unload) ----
+    toolkit::PictureBox* Picture1 = nullptr; // front and back views
+    toolkit::PictureBox* Picture2 = nullptr; // left and right side views
+    toolkit::LineControl* Line1 = nullptr;   // line tool preview on Picture1
+    toolkit::LineControl* Line2 = nullptr;   // line tool preview on Picture2
+    toolkit::ControlArray<toolkit::Label> lblArr;  // text labels on Picture1
+    toolkit::ControlArray<toolkit::Label> lblArr1; // text labels on Picture2
+
+    toolkit::PictureBox* Picture3 = nullptr; // tool strip
+    toolkit::Label* Label3 = nullptr;
+    toolkit::PictureButton* btnEraser1 = nullptr;
+    toolkit::PictureButton* btnText1 = nullptr;
+    toolkit::PictureButton* btnPencil1 = nullptr;
+    toolkit::PictureButton* btnLine = nullptr;
+    toolkit::PictureButton* btnRed1 = nullptr;
+    toolkit::PictureButton* btnBlack1 = nullptr;
+    toolkit::Frame* FraOptDot = nullptr;
+    toolkit::ControlArray<toolkit::Shape> shpDot;
+    toolkit::Label* lblDot = nullptr;
+    toolkit::CommandButton* cmdClear = nullptr;
+    toolkit::CommandButton* cmdFrontBack = nullptr;
+    toolkit::CommandButton* cmdSide = nullptr;
+    toolkit::CommandButton* cmdSave = nullptr;
+    toolkit::CommandButton* cmdPrintFrontBack = nullptr;
+    toolkit::CommandButton* cmdSavePrintClose = nullptr;
+    toolkit::CommandButton* cmdPrintSide = nullptr;
+    toolkit::CommandButton* cmdExit = nullptr;
+    toolkit::ControlArray<toolkit::CommandButton> cmdDot;
+
+    toolkit::TimerControl* Timer1 = nullptr;
+    toolkit::ImageControl Image1; // front and back template
+    toolkit::ImageControl Image2; // side template
+    toolkit::ImageControl Image3; // pencil pointer
+    toolkit::ImageControl Image4; // eraser pointer
+    toolkit::ImageControl Image5; // text pointer
+
+    // ---- State fields ----
+    QString strDrive;
+    QString strTool;
+    QString strColor;
+    toolkit::Label* lblText = nullptr;
+    double dblLastX = 0;
+    double dblLastY = 0;
+    double dblFontSize = 10.25;
+    std::int16_t intDrawWidth = 2;
+    std::int16_t intDotIndex = 1;
+    VBBoolean blnChangedFB = toolkit::False;
+    VBBoolean blnChangedSide = toolkit::False;
+    VBBoolean blnClearedFB = toolkit::False;
+    VBBoolean blnClearedSide = toolkit::False;
+    VBBoolean blnDirty = toolkit::False;
+    VBBoolean blnSaveOK = toolkit::False;
+    VBBoolean blnPrintFB = toolkit::False;
+    VBBoolean blnPrintSide = toolkit::False;
+    QString strPatientName;
+    QString strAddress;
+    QString strAllegedCase;
+    QString strBP;
+    QString strRR;
+    QString strHR;
+    QDateTime dtExamDate = toolkit::zeroDate();
+
+    // ---- Event handlers ----
+    // Tools and colours
+    void btnPencil1_Click();
+    void btnEraser1_Click();
+    void btnText1_Click();
+    void btnLine_Click();
+    void btnRed1_Click();
+    void btnBlack1_Click();
+    // Canvas pointer and keys
+    void Picture1_MouseDown(int Button, int Shift, float X, float Y);
+    void Picture1_MouseMove(int Button, int Shift, float X, float Y);
+    void Picture1_MouseUp(int Button, int Shift, float X, float Y);
+    void Picture1_KeyPress(int KeyAscii);
+    void Picture2_MouseDown(int Button, int Shift, float X, float Y);
+    void Picture2_MouseMove(int Button, int Shift, float X, float Y);
+    void Picture2_MouseUp(int Button, int Shift, float X, float Y);
+    void Picture2_KeyPress(int KeyAscii);
+    void Timer1_Timer();
+    // Pen width and text size selector
+    void FraOptDot_MouseDown(int Button, int Shift, float X, float Y);
+    void cmdDot_Click(int Index);
+    // Views
+    void cmdFrontBack_Click();
+    void cmdSide_Click();
+    void cmdClear_Click();
+    // Storage
+    void cmdSave_Click();
+    void cmdExit_Click();
+    // Printing
+    void cmdPrintFrontBack_Click();
+    void cmdPrintSide_Click();
+    void cmdSavePrintClose_Click();
+
+    // The parts of one canvas that its twin handlers work on.
+    struct CanvasParts {
+        toolkit::PictureBox* canvas;
+        toolkit::LineControl* preview;
+        toolkit::ControlArray<toolkit::Label>* labels;
+        VBBoolean* changed;
+        VBBoolean* cleared;
+    };
+    CanvasParts frontBackParts() { return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB}; }
+    CanvasParts sideParts() { return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide}; }
+
+protected:
+    void Form_Load() override;
+    void Form_Unload() override;
+
+private:
+    // Layout
+    void createControls();
+    void createToolStrip();
+    void createSelector();
+    void createCanvases();
+    void loadPictures();
+    void connectHandlers();
+    void destroyControls();
+    // Start-up
+    void resetStateFields();
+    void openStoredDiagrams();
+    void findScratchFolder();
+    // Shared canvas implementations of the twin handlers
+    void canvasMouseDown(const CanvasParts& parts, int Button, int Shift, float X, float Y);
+    void canvasMouseMove(const CanvasParts& parts, int Button, int Shift, float X, float Y);
+    void canvasMouseUp(const CanvasParts& parts, int Button, int Shift, float X, float Y);
+    void canvasKeyPress(const CanvasParts& parts, int KeyAscii);
+    void textClick(const CanvasParts& parts, int Button, float X, float Y);
+};
+
+} // namespace talven

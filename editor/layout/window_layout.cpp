@@ -1,0 +1,235 @@
+#include "editor/frmAnatomicalDiagram.h"
+
+#include "platform/toolkit/picture_files.h"
+
+namespace talven {
+
+using namespace toolkit;
+
+namespace {
+
+const QString Arial = QStringLiteral("Arial");
+constexpr double ArialSize = 9.75;
+
+} // namespace
+
+// Positions and sizes are twips in the control's container.
+void frmAnatomicalDiagram::createControls() {
+    setCaption(QStringLiteral("Anatomical Diagram"));
+    setClientSize(14985, 11115);
+    createToolStrip();
+    createCanvases();
+    loadPictures();
+
+    Timer1 = new TimerControl(this);
+    Timer1->setInterval(500);
+    Timer1->setEnabled(true);
+
+    // Shortcut buttons of the selector, below the client area where they are not seen.
+    for (int i = 0; i < 8; ++i) {
+        auto* button = new CommandButton(this);
+        button->setCaption(QStringLiteral("&%1").arg(i + 1));
+        button->Move((i % 4) * 405 + (i / 4) * 4 * 405, i < 4 ? 14730 : 14760, 405, 375);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setVisible(true);
+        cmdDot.setElement(i, button);
+    }
+    connectHandlers();
+}
+
+void frmAnatomicalDiagram::createToolStrip() {
+    Picture3 = new PictureBox(this);
+    Picture3->Move(0, 0, 15000, 1035);
+    Picture3->setFocusPolicy(Qt::NoFocus);
+    Picture3->setMouseTracking(false);
+    Picture3->setVisible(true);
+
+    Label3 = new Label(Picture3);
+    Label3->Move(0, 0, 3525, 255);
+    Label3->setFontName(Arial);
+    Label3->setFontSize(ArialSize);
+    Label3->setFontBold(true);
+    Label3->setAlignment(2);
+    Label3->setCaption(QStringLiteral("Tools"));
+    Label3->setVisible(true);
+
+    struct PictureButtonLayout {
+        PictureButton** button;
+        double left;
+        double width;
+        const char* caption;
+        bool arial;
+    };
+    const PictureButtonLayout pictureButtons[] = {
+        {&btnEraser1, 0, 375, "&E", true},   {&btnText1, 360, 405, "&T", true},
+        {&btnPencil1, 750, 375, "&D", true}, {&btnLine, 1110, 375, "&W", false},
+        {&btnRed1, 1470, 375, "&R", true},   {&btnBlack1, 1830, 375, "&B", true},
+    };
+    for (const auto& layout : pictureButtons) {
+        auto* button = new PictureButton(Picture3);
+        button->Move(layout.left, 240, layout.width, 705);
+        button->setCaption(QString::fromLatin1(layout.caption));
+        if (layout.arial) {
+            button->setFont(Arial, ArialSize);
+        }
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setVisible(true);
+        *layout.button = button;
+    }
+
+    createSelector();
+
+    struct ButtonLayout {
+        CommandButton** button;
+        double left, top, width, height;
+        const char* caption;
+        bool arial;
+    };
+    const ButtonLayout buttons[] = {
+        {&cmdClear, 3630, 300, 1515, 615, "&Clear", true},
+        {&cmdFrontBack, 5130, 300, 1515, 615, "&Front and Back", true},
+        {&cmdSide, 6630, 300, 1515, 615, "&Left and Right", true},
+        {&cmdSave, 8280, 60, 2505, 525, "&Save", true},
+        {&cmdPrintFrontBack, 8280, 570, 2505, 345, "Print Front and Back Views Only", false},
+        {&cmdSavePrintClose, 10770, 60, 2265, 525, "S&ave Print && Close", true},
+        {&cmdPrintSide, 10770, 570, 2265, 345, "Print Side Views Only", false},
+        {&cmdExit, 13170, 60, 1515, 855, "E&xit", true},
+    };
+    for (const auto& layout : buttons) {
+        auto* button = new CommandButton(Picture3);
+        button->Move(layout.left, layout.top, layout.width, layout.height);
+        button->setCaption(QString::fromLatin1(layout.caption));
+        if (layout.arial) {
+            button->setFont(Arial, ArialSize);
+        }
+        button->setVisible(true);
+        *layout.button = button;
+    }
+}
+
+// The pen width selector: eight dots in two rows, the selection square around option 1.
+void frmAnatomicalDiagram::createSelector() {
+    FraOptDot = new Frame(Picture3);
+    FraOptDot->Move(2190, 180, 1335, 765);
+    FraOptDot->setVisible(true);
+
+    struct Dot {
+        double left, top, diameter;
+    };
+    const Dot dots[8] = {{240, 300, 30},  {510, 300, 45},  {750, 300, 60},  {1020, 300, 75},
+                         {210, 540, 90},  {480, 540, 105}, {720, 540, 120}, {990, 540, 135}};
+    for (int i = 0; i < 8; ++i) {
+        auto* dot = new Shape(FraOptDot);
+        dot->Move(dots[i].left, dots[i].top, dots[i].diameter, dots[i].diameter);
+        dot->setShapeKind(i == 3 ? vbShapeSquare : vbShapeCircle);
+        dot->setFillStyle(vbFSSolid);
+        const OLE_COLOR color = i == 0 ? vbWhite : vbBlack;
+        dot->setFillColor(color);
+        dot->setBorderColor(color);
+        dot->setVisible(true);
+        shpDot.setElement(i, dot);
+    }
+
+    lblDot = new Label(FraOptDot);
+    lblDot->Move(390, 180, 255, 255);
+    lblDot->setBorderStyle(1);
+    lblDot->setBackStyleOpaque(false);
+    lblDot->setCaption(QString());
+    lblDot->setVisible(true);
+}
+
+void frmAnatomicalDiagram::createCanvases() {
+    Picture1 = new PictureBox(this);
+    Picture1->Move(60, 1080, 15000, 11280);
+    Picture1->setBackColor(vbBlack);
+    Picture1->setVisible(true);
+
+    Picture2 = new PictureBox(this);
+    Picture2->Move(0, 1680, 6720, 6210);
+    Picture2->setBackColor(vbBlack);
+    Picture2->setVisible(false);
+
+    Line1 = new LineControl(Picture1);
+    Line1->setX1(7650);
+    Line1->setY1(720);
+    Line1->setX2(10110);
+    Line1->setY2(2670);
+    Line1->setBorderWidth(2);
+    Line1->setVisible(false);
+
+    Line2 = new LineControl(Picture2);
+    Line2->setX1(1260);
+    Line2->setY1(1050);
+    Line2->setX2(3600);
+    Line2->setY2(3240);
+    Line2->setBorderWidth(2);
+    Line2->setVisible(false);
+
+    // Text labels take no presses: a click on a label being typed reaches the canvas and ends it.
+    auto* frontLabel = new Label(Picture1);
+    frontLabel->Move(240, 270, 2115, 285);
+    frontLabel->setBackStyleOpaque(false);
+    frontLabel->setForeColor(vbWindowText);
+    frontLabel->setAutoSize(true);
+    frontLabel->setMouseTransparent(true);
+    frontLabel->setCaption(QString());
+    frontLabel->setVisible(true);
+    lblArr.setElement(0, frontLabel);
+
+    auto* sideLabel = new Label(Picture2);
+    sideLabel->Move(420, 1110, 1155, 435);
+    sideLabel->setBackStyleOpaque(false);
+    sideLabel->setMouseTransparent(true);
+    sideLabel->setCaption(QString());
+    sideLabel->setVisible(true);
+    lblArr1.setElement(0, sideLabel);
+
+    // Picture1 comes first in the tab order and holds the keyboard focus at start.
+    Picture3->lower();
+    Picture1->setFocus();
+}
+
+void frmAnatomicalDiagram::loadPictures() {
+    const auto asset = [](const char* name) {
+        return LoadPicture(QStringLiteral(":/assets/") + QLatin1String(name));
+    };
+    Image1.setPicture(asset("Image1.jpg"));
+    Image2.setPicture(asset("Image2.jpg"));
+    Image3.setPicture(asset("Image3.cur"));
+    Image4.setPicture(asset("Image4.cur"));
+    Image5.setPicture(asset("Image5.cur"));
+    btnEraser1->setPicture(asset("btnEraser1.bmp"));
+    btnText1->setPicture(asset("btnText1.bmp"));
+    btnPencil1->setPicture(asset("btnPencil1.bmp"));
+    btnLine->setPicture(asset("btnLine.bmp"));
+    btnRed1->setPicture(asset("btnRed1.bmp"));
+    btnBlack1->setPicture(asset("btnBlack1.bmp"));
+}
+
+void frmAnatomicalDiagram::destroyControls() {
+    lblText = nullptr;
+    lblArr.clear();
+    lblArr1.clear();
+    shpDot.clear();
+    cmdDot.clear();
+    // Deleting the children deletes every control, loaded labels included.
+    const auto children = this->children();
+    for (QObject* child : children) {
+        if (child->isWidgetType() || qobject_cast<TimerControl*>(child)) {
+            delete child;
+        }
+    }
+    Picture1 = Picture2 = Picture3 = nullptr;
+    Line1 = Line2 = nullptr;
+    Label3 = lblDot = nullptr;
+    btnEraser1 = btnText1 = btnPencil1 = btnLine = btnRed1 = btnBlack1 = nullptr;
+    FraOptDot = nullptr;
+    cmdClear = cmdFrontBack = cmdSide = cmdSave = cmdPrintFrontBack = cmdSavePrintClose =
+        cmdPrintSide = cmdExit = nullptr;
+    Timer1 = nullptr;
+    for (ImageControl* image : {&Image1, &Image2, &Image3, &Image4, &Image5}) {
+        image->setPicture(StdPicture());
+    }
+}
+
+} // namespace talven

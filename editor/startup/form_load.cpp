@@ -1,0 +1,91 @@
+#include "editor/frmAnatomicalDiagram.h"
+
+#include "platform/toolkit/msg_box.h"
+
+namespace talven {
+
+using namespace toolkit;
+
+frmAnatomicalDiagram::frmAnatomicalDiagram() {
+    QFont standard(QStringLiteral("Arial"));
+    standard.setPointSizeF(8.25);
+    setFont(standard);
+}
+
+frmAnatomicalDiagram::~frmAnatomicalDiagram() = default;
+
+// Start-up, each time the window is loaded. A failure before the scratch folder step ends the
+// load and reaches the caller of ShowForm.
+void frmAnatomicalDiagram::Form_Load() {
+    createControls();
+    resetStateFields();
+
+    setMousePointer(vbDefault);
+    DoEvents();
+
+    Picture2->setHeight(Picture1->Height());
+    Picture2->setWidth(Picture1->Width());
+    Picture2->setTop(Picture1->Top());
+
+    openStoredDiagrams();
+
+    intDrawWidth = 2;
+    blnChangedFB = False;
+    blnChangedSide = False;
+    blnClearedFB = False;
+    blnClearedSide = False;
+
+    Line1->setBorderWidth(2);
+    Line2->setBorderWidth(2);
+
+    lblArr(0)->setAutoSize(true);
+    lblArr1(0)->setAutoSize(true);
+
+    strColor = QStringLiteral("0");
+    Picture1->setForeColor(vbBlack);
+    Picture2->setForeColor(vbBlack);
+
+    Picture1->setMousePointer(vbCustom);
+    Picture2->setMousePointer(vbCustom);
+    Picture1->setMouseIcon(Image3.Picture());
+    Picture2->setMouseIcon(Image3.Picture());
+
+    strTool = QStringLiteral("Pencil");
+    btnPencil1_Click();
+
+    setMousePointer(vbDefault);
+
+    dblFontSize = 10.25;
+    Picture1->setFontSize(10.25);
+    Picture2->setFontSize(10.25);
+
+    findScratchFolder();
+}
+
+void frmAnatomicalDiagram::Form_Unload() { destroyControls(); }
+
+void frmAnatomicalDiagram::resetStateFields() {
+    strDrive.clear();
+    strTool = QStringLiteral("Pencil");
+    strColor = QStringLiteral("0");
+    lblText = nullptr;
+    dblLastX = 0;
+    dblLastY = 0;
+    dblFontSize = 10.25;
+    intDrawWidth = 2;
+    intDotIndex = 1;
+    blnChangedFB = blnChangedSide = False;
+    blnClearedFB = blnClearedSide = False;
+    blnDirty = False;
+    blnSaveOK = False;
+    blnPrintFB = blnPrintSide = False;
+    strPatientName.clear();
+    strAddress.clear();
+    strAllegedCase.clear();
+    strBP.clear();
+    strRR.clear();
+    strHR.clear();
+    dtExamDate = zeroDate();
+}
+
+} // namespace talven

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/toolkit/toolkit_error.h"
+
+#include <map>
+
+namespace talven::toolkit {
+
+// A control array: element 0 comes from the layout, further elements are loaded at run time.
+// A loaded element is made in element 0's container, takes element 0's properties and starts
+// hidden. Elements live as long as their container.
+template <class Control> class ControlArray {
+public:
+    void setElement(int index, Control* control) { elements_[index] = control; }
+
+    Control* operator()(int index) const {
+        const auto it = elements_.find(index);
+        if (it == elements_.end()) {
+            throw ToolkitError(340, QStringLiteral("Control array element '%1' doesn't exist")
+                                        .arg(index));
+        }
+        return it->second;
+    }
+
+    void Load(int index) {
+        if (elements_.count(index) != 0) {
+            throw ToolkitError(360, QStringLiteral("Object already loaded"));
+        }
+        Control* first = (*this)(LBound());
+        auto* control = new Control(first->parentWidget());
+        control->copyPropertiesFrom(*first);
+        control->setVisible(false);
+        elements_[index] = control;
+    }
+
+    int LBound() const { return elements_.empty() ? 0 : elements_.begin()->first; }
+    int UBound() const { return elements_.empty() ? -1 : elements_.rbegin()->first; }
+    int Count() const { return int(elements_.size()); }
+    void clear() { elements_.clear(); }
+
+private:
+    std::map<int, Control*> elements_;
+};
+
+} // namespace talven::toolkit

@@ -1,0 +1,95 @@
+#include "platform/toolkit/form.h"
+
+#include "platform/toolkit/picture_box.h"
+#include "platform/toolkit/toolkit_error.h"
+#include "platform/toolkit/twips.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace talven::toolkit {
+
+Form::Form() : QDialog(nullptr) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    // The classic grey the button pictures are drawn on.
+    QPalette classic = palette();
+    const QColor face(212, 208, 200);
+    classic.setColor(QPalette::Window, face);
+    classic.setColor(QPalette::Button, face);
+    setPalette(classic);
+}
+
+Form::~Form() = default;
+
+void Form::setMousePointer(int pointer) {
+    mousePointer_ = pointer;
+    if (pointer == vbDefault) {
+        unsetCursor();
+    } else {
+        setCursor(cursorForPointer(pointer, StdPicture()));
+    }
+}
+
+void Form::setClientSize(double width, double height) {
+    setFixedSize(twipsToPixelsRounded(width), twipsToPixelsRounded(height));
+}
+
+double Form::ScaleWidth() const { return pixelsToTwips(width()); }
+double Form::ScaleHeight() const { return pixelsToTwips(height()); }
+
+void Form::ShowModal() {
+    if (loaded_) {
+        throw ToolkitError(400, QStringLiteral("Form already displayed; can't show modally"));
+    }
+    loaded_ = true;
+    unloadRequested_ = false;
+    try {
+        Form_Load();
+    } catch (...) {
+        finishUnload();
+        throw;
+    }
+    if (!unloadRequested_) {
+        QPointer<Form> guard(this);
+        exec();
+        if (!guard) {
+            return;
+        }
+    }
+    finishUnload();
+}
+
+void Form::Unload() {
+    if (!loaded_) {
+        return;
+    }
+    unloadRequested_ = true;
+    if (isVisible()) {
+        done(QDialog::Rejected);
+    }
+}
+
+void Form::finishUnload() {
+    if (isVisible()) {
+        hide();
+    }
+    Form_Unload();
+    setMousePointer(vbDefault);
+    loaded_ = false;
+    unloadRequested_ = false;
+}
+
+// The close box unloads the window; Escape does nothing, so no key press can close it.
+void Form::reject() { Unload(); }
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace talven::toolkit

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+namespace talven::toolkit {
+
+// A window of the old toolkit: loaded (its controls made and its load event run) each time it
+// is shown, unloaded (its controls destroyed) when it closes. The object itself outlives its
+// showings.
+class Form : public QDialog {
+    Q_OBJECT
+public:
+    Form();
+    ~Form() override;
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int pointer);
+    // Client area in twips.
+    void setClientSize(double width, double height);
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // Loads the window and shows it modally without an owner; returns once it is unloaded.
+    // A failure while loading unloads it again and is thrown on.
+    void ShowModal();
+    // Closes the window; its controls go once its modal showing has returned.
+    void Unload();
+    bool isLoaded() const { return loaded_; }
+
+protected:
+    // Makes the controls and runs the start-up.
+    virtual void Form_Load() = 0;
+    // Destroys the controls made by Form_Load.
+    virtual void Form_Unload() = 0;
+
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void finishUnload();
+
+    int mousePointer_ = 0;
+    bool loaded_ = false;
+    bool unloadRequested_ = false;
+};
+
+} // namespace talven::toolkit

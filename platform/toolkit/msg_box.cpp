@@ -1,0 +1,80 @@
+#include "platform/toolkit/msg_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace talven::toolkit {
+
+namespace {
+
+MsgBoxResponder& responder() {
+    static MsgBoxResponder current;
+    return current;
+}
+
+QMessageBox::Icon iconOf(int buttons) {
+    switch (buttons & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int showRealMessageBox(const MsgBoxRequest& request) {
+    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeModalWidget());
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setIcon(iconOf(request.buttons));
+    box->setText(request.prompt);
+    box->setWindowTitle(request.title);
+    int cancelAnswer = vbOK;
+    switch (request.buttons & 0x7) {
+    case vbOKCancel:
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        cancelAnswer = vbCancel;
+        break;
+    case vbYesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        cancelAnswer = vbCancel;
+        break;
+    case vbYesNo:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        cancelAnswer = vbNo;
+        break;
+    default: box->setStandardButtons(QMessageBox::Ok); break;
+    }
+    const int result = box->exec();
+    if (!box) {
+        return cancelAnswer;
+    }
+    delete box;
+    switch (result) {
+    case QMessageBox::Ok: return vbOK;
+    case QMessageBox::Yes: return vbYes;
+    case QMessageBox::No: return vbNo;
+    case QMessageBox::Cancel: return vbCancel;
+    default: return cancelAnswer;
+    }
+}
+
+} // namespace
+
+int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    const MsgBoxRequest request{prompt, buttons, title};
+    if (responder()) {
+        return responder()(request);
+    }
+    return showRealMessageBox(request);
+}
+
+MsgBoxResponder setMsgBoxResponder(MsgBoxResponder next) {
+    MsgBoxResponder previous = std::move(responder());
+    responder() = std::move(next);
+    return previous;
+}
+
+void DoEvents() { QCoreApplication::processEvents(); }
+
+} // namespace talven::toolkit

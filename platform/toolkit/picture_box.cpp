@@ -1,0 +1,233 @@
+#include "platform/toolkit/picture_box.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+
+#include <cmath>
+
+namespace talven::toolkit {
+
+namespace {
+
+constexpr int DotsPerMeter = int(LogicalDpi / 0.0254 + 0.5);
+
+QImage blankRaster(QSize size, const QColor& color) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(DotsPerMeter);
+    image.setDotsPerMeterY(DotsPerMeter);
+    image.fill(color);
+    return image;
+}
+
+QPointF toPixels(float x, float y) { return {twipsToPixels(x), twipsToPixels(y)}; }
+
+} // namespace
+
+QCursor cursorForPointer(int mousePointer, const StdPicture& mouseIcon) {
+    switch (mousePointer) {
+    case vbCustom:
+        if (mouseIcon.isNull()) {
+            return QCursor(Qt::ArrowCursor);
+        }
+        return QCursor(QPixmap::fromImage(mouseIcon.image()), mouseIcon.hotSpot().x(),
+                       mouseIcon.hotSpot().y());
+    case vbHourglass: return QCursor(Qt::WaitCursor);
+    case 2: return QCursor(Qt::CrossCursor);
+    case 3: return QCursor(Qt::IBeamCursor);
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}
+
+int buttonBits(Qt::MouseButtons buttons) {
+    int bits = 0;
+    if (buttons & Qt::LeftButton) {
+        bits |= vbLeftButton;
+    }
+    if (buttons & Qt::RightButton) {
+        bits |= vbRightButton;
+    }
+    if (buttons & Qt::MiddleButton) {
+        bits |= vbMiddleButton;
+    }
+    return bits;
+}
+
+int shiftBits(Qt::KeyboardModifiers modifiers) {
+    int bits = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        bits |= 1;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        bits |= 2;
+    }
+    if (modifiers & Qt::AltModifier) {
+        bits |= 4;
+    }
+    return bits;
+}
+
+PictureBox::PictureBox(QWidget* parent)
+    : ControlBase<QWidget>(parent), raster_(blankRaster(QSize(1, 1), Qt::black)),
+      font_(QStringLiteral("Arial"), 8) {
+    font_.setPointSizeF(8.25);
+    setAttribute(Qt::WA_StaticContents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureBox::Line(float x1, float y1, float x2, float y2) {
+    const QPointF from = toPixels(x1, y1);
+    const QPointF to = toPixels(x2, y2);
+    QPen pen(color(foreColor_), drawWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    {
+        QPainter painter(&raster_);
+        painter.setPen(pen);
+        if (from == to) {
+            painter.drawPoint(from);
+        } else {
+            painter.drawLine(from, to);
+        }
+    }
+    currentX_ = x2;
+    currentY_ = y2;
+    const double margin = drawWidth_ / 2.0 + 2;
+    update(QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect());
+}
+
+void PictureBox::Print(const QString& text) {
+    QFontMetricsF metrics(font_, &raster_);
+    const QPointF at = toPixels(currentX_, currentY_);
+    if (!text.isEmpty()) {
+        QPainter painter(&raster_);
+        painter.setFont(font_);
+        painter.setPen(color(foreColor_));
+        painter.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
+        const QRectF box(at, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+        update(box.adjusted(-2, -2, 2, 2).toAlignedRect());
+    }
+    currentX_ = 0;
+    currentY_ = float(currentY_ + pixelsToTwips(metrics.height()));
+}
+
+void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float width,
+                              float height) {
+    if (picture.isNull()) {
+        return;
+    }
+    const QRectF target(toPixels(x, y), QSizeF(twipsToPixels(width), twipsToPixels(height)));
+    {
+        QPainter painter(&raster_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture.image());
+    }
+    update(target.toAlignedRect());
+}
+
+void PictureBox::setPicture(const StdPicture& picture) {
+    picture_ = picture;
+    repaintRaster();
+}
+
+void PictureBox::setBackColor(OLE_COLOR color) {
+    backColor_ = color;
+    repaintRaster();
+}
+
+void PictureBox::setFontSize(double points) {
+    if (points > 0) {
+        font_.setPointSizeF(points);
+    }
+}
+
+void PictureBox::setFontName(const QString& family) { font_.setFamily(family); }
+
+void PictureBox::setMousePointer(int pointer) {
+    mousePointer_ = pointer;
+    applyPointer();
+}
+
+void PictureBox::setMouseIcon(const StdPicture& icon) {
+    mouseIcon_ = icon;
+    applyPointer();
+}
+
+void PictureBox::applyPointer() {
+    if (mousePointer_ == vbDefault) {
+        unsetCursor();
+    } else {
+        setCursor(cursorForPointer(mousePointer_, mouseIcon_));
+    }
+}
+
+// The background colour with the picture at its own size from the top-left corner; whatever
+// was drawn before is gone.
+void PictureBox::repaintRaster() {
+    raster_ = blankRaster(raster_.size(), color(backColor_));
+    if (!picture_.isNull()) {
+        QPainter painter(&raster_);
+        painter.drawImage(QPointF(0, 0), picture_.image());
+    }
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), raster_, area);
+    for (const QRect& outside : QRegion(area).subtracted(QRegion(raster_.rect()))) {
+        painter.fillRect(outside, color(backColor_));
+    }
+}
+
+// A resized canvas keeps what was drawn at the top left and shows its background colour in the
+// new part.
+void PictureBox::moved() {
+    const QSize pixels(twipsToPixelsRounded(Width()), twipsToPixelsRounded(Height()));
+    if (pixels == raster_.size() || pixels.isEmpty()) {
+        return;
+    }
+    QImage grown = blankRaster(pixels, color(backColor_));
+    {
+        QPainter painter(&grown);
+        painter.drawImage(QPointF(0, 0), raster_);
+    }
+    raster_ = grown;
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(buttonBits(event->button()), shiftBits(event->modifiers()),
+                   float(pixelsToTwips(event->position().x())),
+                   float(pixelsToTwips(event->position().y())));
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMove(buttonBits(event->buttons()), shiftBits(event->modifiers()),
+                   float(pixelsToTwips(event->position().x())),
+                   float(pixelsToTwips(event->position().y())));
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    emit MouseUp(buttonBits(event->button()), shiftBits(event->modifiers()),
+                 float(pixelsToTwips(event->position().x())),
+                 float(pixelsToTwips(event->position().y())));
+}
+
+// Characters reach KeyPress one code at a time; keys with Alt or Ctrl belong to the window's
+// access keys and are passed on.
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    for (const QChar ch : text) {
+        emit KeyPress(ch.unicode());
+    }
+}
+
+} // namespace talven::toolkit

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/toolkit/colors.h"
+#include "platform/toolkit/control_base.h"
+#include "platform/toolkit/std_picture.h"
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+namespace talven::toolkit {
+
+inline constexpr int vbDefault = 0;
+inline constexpr int vbArrow = 1;
+inline constexpr int vbHourglass = 11;
+inline constexpr int vbCustom = 99;
+
+// Mouse button bits and shift-key bits as mouse events report them.
+inline constexpr int vbLeftButton = 1;
+inline constexpr int vbRightButton = 2;
+inline constexpr int vbMiddleButton = 4;
+
+QCursor cursorForPointer(int mousePointer, const StdPicture& mouseIcon);
+int buttonBits(Qt::MouseButtons buttons);
+int shiftBits(Qt::KeyboardModifiers modifiers);
+
+// Picture box: a canvas with a persistent raster in twips (15 a pixel). Everything drawn goes
+// into the raster, which paints the screen and is what Image returns; child controls float
+// above it and never become part of it. Also serves as a plain container.
+class PictureBox : public ControlBase<QWidget> {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent);
+
+    // Drawing into the raster.
+    void Line(float x1, float y1, float x2, float y2);
+    void Print(const QString& text);
+    void PaintPicture(const StdPicture& picture, float x, float y, float width, float height);
+
+    StdPicture Image() const { return StdPicture(raster_); }
+    StdPicture Picture() const { return picture_; }
+    void setPicture(const StdPicture& picture);
+
+    OLE_COLOR BackColor() const { return backColor_; }
+    void setBackColor(OLE_COLOR color);
+    OLE_COLOR ForeColor() const { return foreColor_; }
+    void setForeColor(OLE_COLOR color) { foreColor_ = color; }
+    int DrawWidth() const { return drawWidth_; }
+    void setDrawWidth(int width) { drawWidth_ = width < 1 ? 1 : width; }
+    double FontSize() const { return font_.pointSizeF(); }
+    void setFontSize(double points);
+    QString FontName() const { return font_.family(); }
+    void setFontName(const QString& family);
+    float CurrentX() const { return currentX_; }
+    float CurrentY() const { return currentY_; }
+    void setCurrentX(float x) { currentX_ = x; }
+    void setCurrentY(float y) { currentY_ = y; }
+    float ScaleWidth() const { return float(pixelsToTwips(raster_.width())); }
+    float ScaleHeight() const { return float(pixelsToTwips(raster_.height())); }
+
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int pointer);
+    StdPicture MouseIcon() const { return mouseIcon_; }
+    void setMouseIcon(const StdPicture& icon);
+
+    // The raster itself, for painting elsewhere without a copy.
+    const QImage& raster() const { return raster_; }
+
+signals:
+    void MouseDown(int Button, int Shift, float X, float Y);
+    void MouseMove(int Button, int Shift, float X, float Y);
+    void MouseUp(int Button, int Shift, float X, float Y);
+    void KeyPress(int KeyAscii);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moved() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void repaintRaster();
+    QColor color(OLE_COLOR value) const { return resolveColor(value, palette()); }
+    void applyPointer();
+
+    QImage raster_;
+    StdPicture picture_;
+    QFont font_;
+    OLE_COLOR backColor_ = vbButtonFace;
+    OLE_COLOR foreColor_ = vbButtonText;
+    int drawWidth_ = 1;
+    float currentX_ = 0;
+    float currentY_ = 0;
+    int mousePointer_ = vbDefault;
+    StdPicture mouseIcon_;
+};
+
+} // namespace talven::toolkit

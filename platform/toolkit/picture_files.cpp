@@ -1,0 +1,96 @@
+#include "platform/toolkit/picture_files.h"
+
+#include "platform/os/paths.h"
+#include "platform/toolkit/toolkit_error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace talven::toolkit {
+
+namespace {
+
+quint16 readLe16(const QByteArray& data, int offset) {
+    return quint16(quint8(data[offset]) | (quint8(data[offset + 1]) << 8));
+}
+
+// A pointer file is an icon directory of type 2 whose first entry carries the hot spot where an
+// icon has its planes and bit count.
+bool isCursorFile(const QByteArray& data) {
+    return data.size() >= 22 && readLe16(data, 0) == 0 && readLe16(data, 2) == 2 &&
+           readLe16(data, 4) >= 1;
+}
+
+// Without a format the reader goes by the content alone, whatever the name says.
+QImage decode(const QByteArray& data, const char* format = nullptr) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(format == nullptr);
+    reader.setAllocationLimit(PictureAllocationLimitMB);
+    return reader.read();
+}
+
+[[noreturn]] void invalidPicture() { throw ToolkitError(481, QStringLiteral("Invalid picture")); }
+
+} // namespace
+
+StdPicture LoadPictureFromData(const QByteArray& data) {
+    if (isCursorFile(data)) {
+        const QPoint hotSpot(readLe16(data, 10), readLe16(data, 12));
+        QImage image = decode(data, "ico");
+        if (image.isNull()) {
+            // Some icon readers take only icons: the bitmap is the same once the directory
+            // says "icon".
+            QByteArray asIcon = data;
+            asIcon[2] = 1;
+            image = decode(asIcon, "ico");
+        }
+        if (image.isNull()) {
+            invalidPicture();
+        }
+        return StdPicture(std::move(image), hotSpot);
+    }
+    QImage image = decode(data);
+    if (image.isNull()) {
+        invalidPicture();
+    }
+    return StdPicture(std::move(image));
+}
+
+StdPicture LoadPicture(const QString& path) {
+    QFile file(os::toNativePath(path));
+    if (!file.exists()) {
+        throw ToolkitError(53, QStringLiteral("File not found: %1").arg(path));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    }
+    const qint64 limit = qint64(PictureAllocationLimitMB) * 1024 * 1024;
+    if (file.size() > limit) {
+        invalidPicture();
+    }
+    return LoadPictureFromData(file.readAll());
+}
+
+void SavePicture(const StdPicture& picture, const QString& path) {
+    if (picture.isNull()) {
+        invalidPicture();
+    }
+    // Written to a temporary file and renamed, so a failed write never leaves half a bitmap.
+    QSaveFile file(os::toNativePath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    }
+    const QImage rgb = picture.image().convertToFormat(QImage::Format_RGB888);
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(rgb) || !file.commit()) {
+        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    }
+}
+
+} // namespace talven::toolkit
