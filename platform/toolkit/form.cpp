@@ -44,6 +44,7 @@ void Form::ShowModal() {
         throw ToolkitError(400, QStringLiteral("Form already displayed; can't show modally"));
     }
     loaded_ = true;
+    modal_ = true;
     unloadRequested_ = false;
     try {
         Form_Load();
@@ -61,14 +62,40 @@ void Form::ShowModal() {
     finishUnload();
 }
 
+void Form::Show() {
+    if (loaded_) {
+        raise();
+        return;
+    }
+    loaded_ = true;
+    modal_ = false;
+    unloadRequested_ = false;
+    setModal(false);
+    try {
+        Form_Load();
+    } catch (...) {
+        finishUnload();
+        throw;
+    }
+    if (!unloadRequested_) {
+        show();
+    }
+}
+
 void Form::Unload() {
-    if (!loaded_) {
+    if (!loaded_ || unloadRequested_) {
         return;
     }
     unloadRequested_ = true;
-    if (isVisible()) {
-        done(QDialog::Rejected);
+    if (modal_) {
+        if (isVisible()) {
+            done(QDialog::Rejected);
+        }
+        return;
     }
+    hide();
+    // The controls may be in the middle of the handler that asked for the unload.
+    QMetaObject::invokeMethod(this, [this] { finishUnload(); }, Qt::QueuedConnection);
 }
 
 void Form::finishUnload() {
@@ -78,7 +105,9 @@ void Form::finishUnload() {
     Form_Unload();
     setMousePointer(vbDefault);
     loaded_ = false;
+    modal_ = false;
     unloadRequested_ = false;
+    setModal(true);
 }
 
 // The close box unloads the window; Escape does nothing, so no key press can close it.

@@ -25,7 +25,10 @@ public:
     // Loads the window and shows it modally without an owner; returns once it is unloaded.
     // A failure while loading unloads it again and is thrown on.
     void ShowModal();
-    // Closes the window; its controls go once its modal showing has returned.
+    // Loads the window and shows it without waiting (a window beside its host's).
+    void Show();
+    // Closes the window; its controls go once its modal showing has returned, or right after
+    // the current event for a window shown without waiting.
     void Unload();
     bool isLoaded() const { return loaded_; }
 
@@ -43,6 +46,7 @@ private:
 
     int mousePointer_ = 0;
     bool loaded_ = false;
+    bool modal_ = false;
     bool unloadRequested_ = false;
 };
 
