@@ -1,10 +1,366 @@
-#include <QtTest>
+// Canvas and control semantics of the toolkit layer that the editor relies on.
+#include "platform/toolkit/control_array.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/line_control.h"
+#include "platform/toolkit/msg_box.h"
+#include "platform/toolkit/picture_box.h"
 #include "platform/toolkit/picture_files.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "platform/toolkit/vb_types.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
 using namespace talven::toolkit;
-class TstToolkit : public QObject { Q_OBJECT
-private slots:
-  void load() { for (auto n : {"Image1.jpg","Image2.jpg","Image3.cur","btnEraser1.bmp"}) { try { auto p = LoadPicture(QString(":/assets/")+n); qDebug() << n << p.image().size(); } catch (const ToolkitError& e) { qDebug() << n << e.Description(); } } }
+
+namespace {
+
+// A 100 x 80 pixel canvas (1500 x 1200 twips) on a sentinel background.
+struct Canvas {
+    QWidget host;
+    PictureBox* box;
+    Canvas() : box(new PictureBox(&host)) {
+        host.resize(200, 200);
+        box->Move(0, 0, 1500, 1200);
+        box->setBackColor(0x00FF00); // green sentinel
+    }
+    QColor at(int x, int y) const { return box->raster().pixelColor(x, y); }
 };
+
+const QColor Green(0, 255, 0);
+
+QImage gradient(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.setPixelColor(x, y, QColor(x * 255 / (w - 1), 0, y * 255 / (h - 1)));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+class TstToolkit : public QObject {
+    Q_OBJECT
+private slots:
+    void rasterSizeFollowsTwips() {
+        Canvas c;
+        QCOMPARE(c.box->raster().size(), QSize(100, 80));
+        QCOMPARE(c.box->ScaleWidth(), 1500.f);
+        QCOMPARE(c.box->ScaleHeight(), 1200.f);
+        // Still hidden: the raster must follow at once, not at the first resize event.
+        PictureBox hidden(nullptr);
+        hidden.Move(0, 0, 15000, 11280);
+        QCOMPARE(hidden.raster().size(), QSize(1000, 752));
+    }
+
+    void lineWidthColourAndEndPosition_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<quint32>("color");
+        QTest::newRow("width 1 red") << 1 << quint32(vbRed);
+        QTest::newRow("width 4 black") << 4 << quint32(vbBlack);
+        QTest::newRow("width 8 red") << 8 << quint32(vbRed);
+    }
+    void lineWidthColourAndEndPosition() {
+        QFETCH(int, width);
+        QFETCH(quint32, color);
+        Canvas c;
+        c.box->setForeColor(color);
+        c.box->setDrawWidth(width);
+        // Horizontal line at pixel row 40 from x 10 to x 90.
+        c.box->Line(150, 600, 1350, 600);
+        QCOMPARE(c.box->CurrentX(), 1350.f);
+        QCOMPARE(c.box->CurrentY(), 600.f);
+        const QColor expected = resolveColor(color);
+        QCOMPARE(c.at(50, 40), expected);
+        int painted = 0;
+        for (int y = 0; y < 80; ++y) {
+            painted += c.at(50, y) == expected ? 1 : 0;
+        }
+        QVERIFY2(qAbs(painted - width) <= 1, qPrintable(QString::number(painted)));
+        QCOMPARE(c.at(50, 40 - width - 2), Green);
+        // Round caps: the line ends within half a pen beyond its end points.
+        QCOMPARE(c.at(90 + width / 2 + 2, 40), Green);
+    }
+
+    void zeroLengthLineMarksADot() {
+        Canvas c;
+        c.box->setForeColor(vbBlack);
+        c.box->setDrawWidth(6);
+        c.box->Line(750, 600, 750, 600);
+        QCOMPARE(c.at(50, 40), QColor(Qt::black));
+        QCOMPARE(c.at(50 + 6, 40), Green);
+        QCOMPARE(c.box->CurrentX(), 750.f);
+    }
+
+    void systemColourResolvesToHighlightedText() {
+        Canvas c;
+        c.box->setForeColor(vbHighlightText);
+        c.box->setDrawWidth(3);
+        c.box->Line(150, 600, 1350, 600);
+        QCOMPARE(c.at(50, 40), QGuiApplication::palette().color(QPalette::HighlightedText));
+    }
+
+    void printPlacesTextTopLeftAndAdvancesALine() {
+        Canvas c;
+        c.box->setForeColor(vbBlack);
+        c.box->setFontSize(12);
+        c.box->setCurrentX(300);
+        c.box->setCurrentY(150);
+        c.box->Print(QStringLiteral("HHHH"));
+        QCOMPARE(c.box->CurrentX(), 0.f);
+        const QFontMetricsF metrics(QFont(c.box->FontName(), 12), &c.box->raster());
+        QVERIFY(c.box->CurrentY() > 150 + 10 * 15);
+        QCOMPARE(c.box->CurrentY(), float(150 + metrics.height() * 15));
+        // Dark pixels only right of x 20 and below y 10, and some of them.
+        int dark = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                if (c.at(x, y) != Green) {
+                    QVERIFY2(x >= 20 && y >= 10, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                    ++dark;
+                }
+            }
+        }
+        QVERIFY(dark > 20);
+        // Transparent background: between the letters the sentinel shows.
+        QCOMPARE(c.at(21, 30), Green);
+    }
+
+    void paintPictureStretchesOverTheTarget() {
+        Canvas c;
+        c.box->PaintPicture(StdPicture(gradient(10, 8)), 0, 0, c.box->ScaleWidth(),
+                            c.box->ScaleHeight());
+        // The corners of the 10 x 8 source reach the corners of the 100 x 80 canvas.
+        QVERIFY(c.at(1, 1).red() < 30 && c.at(1, 1).blue() < 30);
+        QVERIFY(c.at(98, 78).red() > 225 && c.at(98, 78).blue() > 225);
+        QVERIFY(c.at(98, 1).red() > 225 && c.at(98, 1).blue() < 30);
+    }
+
+    void pictureIsDrawnAtOwnSizeOverBackColorAndWipesDrawing() {
+        Canvas c;
+        c.box->setForeColor(vbRed);
+        c.box->setDrawWidth(3);
+        c.box->Line(0, 1050, 1500, 1050); // row 70, below the picture
+        QImage white(40, 30, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        c.box->setPicture(StdPicture(white));
+        QCOMPARE(c.at(0, 0), QColor(Qt::white));
+        QCOMPARE(c.at(39, 29), QColor(Qt::white));
+        QCOMPARE(c.at(40, 29), Green);
+        QCOMPARE(c.at(50, 70), Green); // the red line is gone
+        // A new back colour clears and draws the picture again.
+        c.box->setBackColor(vbBlack);
+        QCOMPARE(c.at(10, 10), QColor(Qt::white));
+        QCOMPARE(c.at(60, 60), QColor(Qt::black));
+        // No picture: blank in the back colour.
+        c.box->setPicture(StdPicture());
+        QCOMPARE(c.at(10, 10), QColor(Qt::black));
+    }
+
+    void imageIsACopyAndExcludesFloatingControls() {
+        Canvas c;
+        auto* line = new LineControl(c.box);
+        line->setBorderColor(vbRed);
+        line->setBorderWidth(4);
+        line->setX1(0);
+        line->setY1(0);
+        line->setX2(1500);
+        line->setY2(1200);
+        line->setVisible(true);
+        auto* label = new Label(c.box);
+        label->setCaption(QStringLiteral("WWWW"));
+        label->setAutoSize(true);
+        label->Move(150, 150);
+        label->setVisible(true);
+        c.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.host));
+
+        const StdPicture before = c.box->Image();
+        for (int i = 0; i < 80; ++i) {
+            QCOMPARE(before.image().pixelColor(i, i * 4 / 5), Green);
+        }
+        // The widget on screen shows the line; the image still does not.
+        QCOMPARE(c.box->grab().toImage().pixelColor(40, 32), QColor(Qt::red));
+        c.box->setForeColor(vbBlack);
+        c.box->Line(0, 600, 1500, 600);
+        QCOMPARE(before.image().pixelColor(50, 40), Green); // a copy, not a view
+        QCOMPARE(c.box->Image().image().pixelColor(50, 40), QColor(Qt::black));
+    }
+
+    void mouseEventsReportTwips() {
+        Canvas c;
+        c.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.host));
+        QSignalSpy down(c.box, &PictureBox::MouseDown);
+        QSignalSpy up(c.box, &PictureBox::MouseUp);
+        QTest::mousePress(c.box, Qt::RightButton, Qt::ShiftModifier, QPoint(20, 30));
+        QTest::mouseRelease(c.box, Qt::RightButton, Qt::NoModifier, QPoint(21, 31));
+        QCOMPARE(down.size(), 1);
+        QCOMPARE(down[0][0].toInt(), vbRightButton);
+        QCOMPARE(down[0][1].toInt(), 1);
+        QCOMPARE(down[0][2].toFloat(), 300.f);
+        QCOMPARE(down[0][3].toFloat(), 450.f);
+        QCOMPARE(up[0][2].toFloat(), 315.f);
+        QCOMPARE(up[0][3].toFloat(), 465.f);
+    }
+
+    void keyPressDeliversCharacterCodes() {
+        Canvas c;
+        c.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.host));
+        QSignalSpy keys(c.box, &PictureBox::KeyPress);
+        QTest::keyClick(c.box, Qt::Key_A);
+        QTest::keyClick(c.box, Qt::Key_Backspace);
+        QTest::keyClick(c.box, Qt::Key_Return);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, c.box, Qt::Key_unknown, QStringLiteral("ñ"),
+                            Qt::NoModifier);
+        QTest::keyClick(c.box, Qt::Key_E, Qt::AltModifier); // an access key, not a character
+        QCOMPARE(keys.size(), 4);
+        QCOMPARE(keys[0][0].toInt(), int('a'));
+        QCOMPARE(keys[1][0].toInt(), 8);
+        QCOMPARE(keys[2][0].toInt(), 13);
+        QCOMPARE(keys[3][0].toInt(), 0xF1);
+    }
+
+    void savedPictureIs24BitBitmapAndLoadsByContent() {
+        QTemporaryDir dir;
+        Canvas c;
+        c.box->setForeColor(vbRed);
+        c.box->setDrawWidth(2);
+        c.box->Line(150, 150, 1350, 150);
+        // Named .jpg, written as a bitmap; read back by content.
+        const QString path = dir.filePath(QStringLiteral("saved.jpg"));
+        SavePicture(c.box->Image(), path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.left(2), QByteArray("BM"));
+        QCOMPARE(int(quint8(bytes[28])), 24);
+        const StdPicture loaded = LoadPicture(path);
+        QCOMPARE(loaded.image().size(), QSize(100, 80));
+        QCOMPARE(loaded.image().pixelColor(50, 10), QColor(Qt::red));
+        QCOMPARE(loaded.image().pixelColor(50, 50), Green);
+    }
+
+    void loadPictureFailures_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("number");
+        QTest::newRow("not a picture") << QByteArray("plain text, no image") << 481;
+        QTest::newRow("empty file") << QByteArray() << 481;
+        // A bitmap header claiming 60000 x 60000 pixels is refused before allocating.
+        QByteArray huge("BM");
+        huge += QByteArray(12, '\0');
+        QByteArray info(40, '\0');
+        info[0] = 40;
+        const qint32 side = 60000;
+        memcpy(info.data() + 4, &side, 4);
+        memcpy(info.data() + 8, &side, 4);
+        info[12] = 1;
+        info[14] = 24;
+        huge += info;
+        QTest::newRow("oversized bitmap") << huge << 481;
+        QTest::newRow("missing file") << QByteArray("<none>") << 53;
+    }
+    void loadPictureFailures() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, number);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.bmp"));
+        if (content != "<none>") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        try {
+            LoadPicture(path);
+            QFAIL("no failure");
+        } catch (const ToolkitError& error) {
+            QCOMPARE(error.Number(), number);
+            QVERIFY(!error.Description().isEmpty());
+        }
+    }
+
+    void savePictureFailureLeavesNoFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing-folder/x.jpg"));
+        Canvas c;
+        QVERIFY_THROWS_EXCEPTION(ToolkitError, SavePicture(c.box->Image(), path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void controlArrayLoadCopiesElementZeroHidden() {
+        QWidget host;
+        ControlArray<Label> labels;
+        auto* first = new Label(&host);
+        first->setBackStyleOpaque(false);
+        first->setForeColor(vbRed);
+        first->setFontSize(14);
+        first->setAutoSize(true);
+        first->Move(240, 270);
+        first->setVisible(true);
+        labels.setElement(0, first);
+        QCOMPARE(labels.UBound(), 0);
+        labels.Load(1);
+        QCOMPARE(labels.UBound(), 1);
+        Label* loaded = labels(1);
+        QCOMPARE(loaded->parentWidget(), &host);
+        QVERIFY(!loaded->Visible());
+        QCOMPARE(loaded->ForeColor(), vbRed);
+        QCOMPARE(loaded->FontSize(), 14.0);
+        QVERIFY(loaded->AutoSize());
+        QVERIFY(!loaded->BackStyleOpaque());
+        QCOMPARE(loaded->Left(), 240.0);
+        QVERIFY_THROWS_EXCEPTION(ToolkitError, labels.Load(1));
+        QVERIFY_THROWS_EXCEPTION(ToolkitError, labels(7));
+    }
+
+    void msgBoxResponderScriptsAnswers() {
+        QList<MsgBoxRequest> asked;
+        const MsgBoxResponder previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            asked << request;
+            return vbNo;
+        });
+        QCOMPARE(MsgBox(QStringLiteral("Save?"), vbYesNoCancel + vbQuestion, QString()), vbNo);
+        setMsgBoxResponder(previous);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].prompt, QStringLiteral("Save?"));
+        QCOMPARE(asked[0].buttons, vbYesNoCancel + vbQuestion);
+    }
+
+    void realMsgBoxAnswers() {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                message->button(QMessageBox::Yes)->click();
+            }
+        });
+        QCOMPARE(MsgBox(QStringLiteral("Real?"), vbYesNo), vbYes);
+    }
+
+    void clngConvertsColourText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("black") << QStringLiteral("0") << 0;
+        QTest::newRow("red") << QStringLiteral("255") << 255;
+        QTest::newRow("white") << QStringLiteral("16777215") << 16777215;
+        QTest::newRow("blanks") << QStringLiteral(" 255 ") << 255;
+        QTest::newRow("half to even") << QStringLiteral("2.5") << 2;
+    }
+    void clngConvertsColourText() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QCOMPARE(CLng(text), value);
+    }
+    void clngRefusesNonNumbers() {
+        QVERIFY_THROWS_EXCEPTION(ToolkitError, CLng(QStringLiteral("red")));
+        QVERIFY_THROWS_EXCEPTION(ToolkitError, CLng(QString()));
+    }
+};
+
 QTEST_MAIN(TstToolkit)
 #include "tst_toolkit.moc"
