@@ -22,6 +22,7 @@ void frmAnatomicalDiagram::createControls() {
     loadPictures();
 
     Timer1 = new TimerControl(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     Timer1->setEnabled(true);
 
@@ -30,6 +31,7 @@ void frmAnatomicalDiagram::createControls() {
         auto* button = new CommandButton(this);
         button->setCaption(QStringLiteral("&%1").arg(i + 1));
         button->Move((i % 4) * 405 + (i / 4) * 4 * 405, i < 4 ? 14730 : 14760, 405, 375);
+        button->setObjectName(QStringLiteral("cmdDot(%1)").arg(i));
         button->setFocusPolicy(Qt::NoFocus);
         button->setVisible(true);
         cmdDot.setElement(i, button);
@@ -39,12 +41,14 @@ void frmAnatomicalDiagram::createControls() {
 
 void frmAnatomicalDiagram::createToolStrip() {
     Picture3 = new PictureBox(this);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
     Picture3->Move(0, 0, 15000, 1035);
     Picture3->setFocusPolicy(Qt::NoFocus);
     Picture3->setMouseTracking(false);
     Picture3->setVisible(true);
 
     Label3 = new Label(Picture3);
+    Label3->setObjectName(QStringLiteral("Label3"));
     Label3->Move(0, 0, 3525, 255);
     Label3->setFontName(Arial);
     Label3->setFontSize(ArialSize);
@@ -54,6 +58,7 @@ void frmAnatomicalDiagram::createToolStrip() {
     Label3->setVisible(true);
 
     struct PictureButtonLayout {
+        const char* name;
         PictureButton** button;
         double left;
         double width;
@@ -61,12 +66,16 @@ void frmAnatomicalDiagram::createToolStrip() {
         bool arial;
     };
     const PictureButtonLayout pictureButtons[] = {
-        {&btnEraser1, 0, 375, "&E", true},   {&btnText1, 360, 405, "&T", true},
-        {&btnPencil1, 750, 375, "&D", true}, {&btnLine, 1110, 375, "&W", false},
-        {&btnRed1, 1470, 375, "&R", true},   {&btnBlack1, 1830, 375, "&B", true},
+        {"btnEraser1", &btnEraser1, 0, 375, "&E", true},
+        {"btnText1", &btnText1, 360, 405, "&T", true},
+        {"btnPencil1", &btnPencil1, 750, 375, "&D", true},
+        {"btnLine", &btnLine, 1110, 375, "&W", false},
+        {"btnRed1", &btnRed1, 1470, 375, "&R", true},
+        {"btnBlack1", &btnBlack1, 1830, 375, "&B", true},
     };
     for (const auto& layout : pictureButtons) {
         auto* button = new PictureButton(Picture3);
+        button->setObjectName(QLatin1String(layout.name));
         button->Move(layout.left, 240, layout.width, 705);
         button->setCaption(QString::fromLatin1(layout.caption));
         if (layout.arial) {
@@ -80,23 +89,25 @@ void frmAnatomicalDiagram::createToolStrip() {
     createSelector();
 
     struct ButtonLayout {
+        const char* name;
         CommandButton** button;
         double left, top, width, height;
         const char* caption;
         bool arial;
     };
     const ButtonLayout buttons[] = {
-        {&cmdClear, 3630, 300, 1515, 615, "&Clear", true},
-        {&cmdFrontBack, 5130, 300, 1515, 615, "&Front and Back", true},
-        {&cmdSide, 6630, 300, 1515, 615, "&Left and Right", true},
-        {&cmdSave, 8280, 60, 2505, 525, "&Save", true},
-        {&cmdPrintFrontBack, 8280, 570, 2505, 345, "Print Front and Back Views Only", false},
-        {&cmdSavePrintClose, 10770, 60, 2265, 525, "S&ave Print && Close", true},
-        {&cmdPrintSide, 10770, 570, 2265, 345, "Print Side Views Only", false},
-        {&cmdExit, 13170, 60, 1515, 855, "E&xit", true},
+        {"cmdClear", &cmdClear, 3630, 300, 1515, 615, "&Clear", true},
+        {"cmdFrontBack", &cmdFrontBack, 5130, 300, 1515, 615, "&Front and Back", true},
+        {"cmdSide", &cmdSide, 6630, 300, 1515, 615, "&Left and Right", true},
+        {"cmdSave", &cmdSave, 8280, 60, 2505, 525, "&Save", true},
+        {"cmdPrintFrontBack", &cmdPrintFrontBack, 8280, 570, 2505, 345, "Print Front and Back Views Only", false},
+        {"cmdSavePrintClose", &cmdSavePrintClose, 10770, 60, 2265, 525, "S&ave Print && Close", true},
+        {"cmdPrintSide", &cmdPrintSide, 10770, 570, 2265, 345, "Print Side Views Only", false},
+        {"cmdExit", &cmdExit, 13170, 60, 1515, 855, "E&xit", true},
     };
     for (const auto& layout : buttons) {
         auto* button = new CommandButton(Picture3);
+        button->setObjectName(QLatin1String(layout.name));
         button->Move(layout.left, layout.top, layout.width, layout.height);
         button->setCaption(QString::fromLatin1(layout.caption));
         if (layout.arial) {
@@ -110,6 +121,7 @@ void frmAnatomicalDiagram::createToolStrip() {
 // The pen width selector: eight dots in two rows, the selection square around option 1.
 void frmAnatomicalDiagram::createSelector() {
     FraOptDot = new Frame(Picture3);
+    FraOptDot->setObjectName(QStringLiteral("FraOptDot"));
     FraOptDot->Move(2190, 180, 1335, 765);
     FraOptDot->setVisible(true);
 
@@ -120,6 +132,7 @@ void frmAnatomicalDiagram::createSelector() {
                          {210, 540, 90},  {480, 540, 105}, {720, 540, 120}, {990, 540, 135}};
     for (int i = 0; i < 8; ++i) {
         auto* dot = new Shape(FraOptDot);
+        dot->setObjectName(QStringLiteral("shpDot(%1)").arg(i));
         dot->Move(dots[i].left, dots[i].top, dots[i].diameter, dots[i].diameter);
         dot->setShapeKind(i == 3 ? vbShapeSquare : vbShapeCircle);
         dot->setFillStyle(vbFSSolid);
@@ -131,6 +144,7 @@ void frmAnatomicalDiagram::createSelector() {
     }
 
     lblDot = new Label(FraOptDot);
+    lblDot->setObjectName(QStringLiteral("lblDot"));
     lblDot->Move(390, 180, 255, 255);
     lblDot->setBorderStyle(1);
     lblDot->setBackStyleOpaque(false);
@@ -140,16 +154,19 @@ void frmAnatomicalDiagram::createSelector() {
 
 void frmAnatomicalDiagram::createCanvases() {
     Picture1 = new PictureBox(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->Move(60, 1080, 15000, 11280);
     Picture1->setBackColor(vbBlack);
     Picture1->setVisible(true);
 
     Picture2 = new PictureBox(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->Move(0, 1680, 6720, 6210);
     Picture2->setBackColor(vbBlack);
     Picture2->setVisible(false);
 
     Line1 = new LineControl(Picture1);
+    Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setX1(7650);
     Line1->setY1(720);
     Line1->setX2(10110);
@@ -158,6 +175,7 @@ void frmAnatomicalDiagram::createCanvases() {
     Line1->setVisible(false);
 
     Line2 = new LineControl(Picture2);
+    Line2->setObjectName(QStringLiteral("Line2"));
     Line2->setX1(1260);
     Line2->setY1(1050);
     Line2->setX2(3600);
@@ -167,6 +185,7 @@ void frmAnatomicalDiagram::createCanvases() {
 
     // Text labels take no presses: a click on a label being typed reaches the canvas and ends it.
     auto* frontLabel = new Label(Picture1);
+    frontLabel->setObjectName(QStringLiteral("lblArr(0)"));
     frontLabel->Move(240, 270, 2115, 285);
     frontLabel->setBackStyleOpaque(false);
     frontLabel->setForeColor(vbWindowText);
@@ -177,6 +196,7 @@ void frmAnatomicalDiagram::createCanvases() {
     lblArr.setElement(0, frontLabel);
 
     auto* sideLabel = new Label(Picture2);
+    sideLabel->setObjectName(QStringLiteral("lblArr1(0)"));
     sideLabel->Move(420, 1110, 1155, 435);
     sideLabel->setBackStyleOpaque(false);
     sideLabel->setMouseTransparent(true);

@@ -29,6 +29,9 @@ public:
         Control* first = (*this)(LBound());
         auto* control = new Control(first->parentWidget());
         control->copyPropertiesFrom(*first);
+        const QString name = first->objectName();
+        control->setObjectName(name.left(name.indexOf(QLatin1Char('('))) +
+                               QStringLiteral("(%1)").arg(index));
         control->setVisible(false);
         elements_[index] = control;
     }

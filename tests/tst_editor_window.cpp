@@ -1,0 +1,238 @@
+// The editor window as laid out and as start-up leaves it.
+#include "support/editor_fixture.h"
+
+#include <QtTest>
+
+using namespace talven;
+using namespace talven::toolkit;
+
+class TstEditorWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void windowAndCanvases() {
+        EditorFixture fx(QStringLiteral("XX"));
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(f.windowTitle(), QStringLiteral("Anatomical Diagram"));
+        QCOMPARE(f.size(), QSize(999, 741)); // 14985 x 11115 twips
+        QCOMPARE(f.Picture1->Left(), 60.0);
+        QCOMPARE(f.Picture1->Top(), 1080.0);
+        QCOMPARE(f.Picture1->Width(), 15000.0);
+        QCOMPARE(f.Picture1->Height(), 11280.0);
+        QCOMPARE(f.Picture1->raster().size(), QSize(1000, 752));
+        QVERIFY(f.Picture1->Visible());
+        // The side canvas takes the front canvas's size and top, 60 twips further left.
+        QCOMPARE(f.Picture2->Left(), 0.0);
+        QCOMPARE(f.Picture2->Top(), 1080.0);
+        QCOMPARE(f.Picture2->Width(), 15000.0);
+        QCOMPARE(f.Picture2->Height(), 11280.0);
+        QCOMPARE(f.Picture2->raster().size(), QSize(1000, 752));
+        QVERIFY(!f.Picture2->Visible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Picture1));
+    }
+
+    void toolStripControls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("arial");
+        QTest::newRow("btnEraser1") << "btnEraser1" << QRect(0, 240, 375, 705) << "&E" << true;
+        QTest::newRow("btnText1") << "btnText1" << QRect(360, 240, 405, 705) << "&T" << true;
+        QTest::newRow("btnPencil1") << "btnPencil1" << QRect(750, 240, 375, 705) << "&D" << true;
+        QTest::newRow("btnLine") << "btnLine" << QRect(1110, 240, 375, 705) << "&W" << false;
+        QTest::newRow("btnRed1") << "btnRed1" << QRect(1470, 240, 375, 705) << "&R" << true;
+        QTest::newRow("btnBlack1") << "btnBlack1" << QRect(1830, 240, 375, 705) << "&B" << true;
+        QTest::newRow("cmdClear") << "cmdClear" << QRect(3630, 300, 1515, 615) << "&Clear" << true;
+        QTest::newRow("cmdFrontBack")
+            << "cmdFrontBack" << QRect(5130, 300, 1515, 615) << "&Front and Back" << true;
+        QTest::newRow("cmdSide") << "cmdSide" << QRect(6630, 300, 1515, 615) << "&Left and Right"
+                                 << true;
+        QTest::newRow("cmdSave") << "cmdSave" << QRect(8280, 60, 2505, 525) << "&Save" << true;
+        QTest::newRow("cmdPrintFrontBack") << "cmdPrintFrontBack" << QRect(8280, 570, 2505, 345)
+                                           << "Print Front and Back Views Only" << false;
+        QTest::newRow("cmdSavePrintClose") << "cmdSavePrintClose" << QRect(10770, 60, 2265, 525)
+                                           << "S&ave Print && Close" << true;
+        QTest::newRow("cmdPrintSide") << "cmdPrintSide" << QRect(10770, 570, 2265, 345)
+                                      << "Print Side Views Only" << false;
+        QTest::newRow("cmdExit") << "cmdExit" << QRect(13170, 60, 1515, 855) << "E&xit" << true;
+    }
+    void toolStripControls() {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        QFETCH(QString, caption);
+        QFETCH(bool, arial);
+        EditorFixture fx(QStringLiteral("XX"));
+        auto* button = fx.form.findChild<QAbstractButton*>(name);
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->parentWidget(), static_cast<QWidget*>(fx.form.Picture3));
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->geometry(),
+                 QRect(twips.x() / 15, twips.y() / 15, (twips.width() + 7) / 15,
+                       (twips.height() + 7) / 15));
+        QCOMPARE(button->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(button->font().pointSizeF(), arial ? 9.75 : 8.25);
+        QVERIFY(button->toolTip().isEmpty());
+    }
+
+    void selectorAndLabels() {
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(f.Label3->Caption(), QStringLiteral("Tools"));
+        QVERIFY(f.Label3->font().bold());
+        QCOMPARE(f.FraOptDot->Left(), 2190.0);
+        QCOMPARE(f.FraOptDot->Width(), 1335.0);
+        QCOMPARE(f.shpDot.UBound(), 7);
+        QCOMPARE(f.shpDot(3)->ShapeKind(), vbShapeSquare);
+        QCOMPARE(f.shpDot(5)->ShapeKind(), vbShapeCircle);
+        QCOMPARE(f.shpDot(0)->FillColor(), vbWhite);
+        QCOMPARE(f.shpDot(7)->FillColor(), vbBlack);
+        QCOMPARE(f.shpDot(7)->Width(), 135.0);
+        QCOMPARE(f.lblDot->Left(), 390.0);
+        QCOMPARE(f.lblDot->Top(), 180.0);
+        QCOMPARE(f.lblDot->BorderStyle(), 1);
+        QCOMPARE(f.lblArr.UBound(), 0);
+        QCOMPARE(f.lblArr1.UBound(), 0);
+        QVERIFY(f.lblArr(0)->AutoSize());
+        QVERIFY(f.lblArr1(0)->AutoSize());
+        QVERIFY(f.lblArr(0)->Caption().isEmpty());
+        QVERIFY(!f.Line1->Visible());
+        QCOMPARE(f.Line1->X1(), 7650.f);
+        QCOMPARE(f.Line2->Y2(), 3240.f);
+        QCOMPARE(f.Line1->BorderWidth(), 2);
+        // The shortcut buttons lie below the client area.
+        QCOMPARE(f.cmdDot.UBound(), 7);
+        for (int i = 0; i <= 7; ++i) {
+            QCOMPARE(f.cmdDot(i)->Caption(), QStringLiteral("&%1").arg(i + 1));
+            QVERIFY(f.cmdDot(i)->Top() > 11115);
+        }
+        QVERIFY(f.Timer1->Enabled());
+        QCOMPARE(f.Timer1->Interval(), 500);
+    }
+
+    void picturesCarried() {
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(f.Image1.Picture().image().size(), QSize(800, 600));
+        QCOMPARE(f.Image2.Picture().image().size(), QSize(800, 600));
+        QCOMPARE(f.Image3.Picture().hotSpot(), QPoint(12, 24));
+        QCOMPARE(f.Image4.Picture().hotSpot(), QPoint(8, 21));
+        QCOMPARE(f.Image5.Picture().hotSpot(), QPoint(0, 0));
+        QCOMPARE(f.btnRed1->Picture().image().size(), QSize(26, 22));
+    }
+
+    void startStateFields() {
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(f.strTool, QStringLiteral("Pencil"));
+        QCOMPARE(f.strColor, QStringLiteral("0"));
+        QCOMPARE(f.intDrawWidth, std::int16_t(2));
+        QCOMPARE(f.intDotIndex, std::int16_t(1));
+        QCOMPARE(f.dblFontSize, 10.25);
+        QCOMPARE(f.Picture1->FontSize(), 10.25);
+        QCOMPARE(f.Picture2->FontSize(), 10.25);
+        QCOMPARE(f.Picture1->ForeColor(), vbBlack);
+        QCOMPARE(f.Picture1->MousePointer(), vbCustom);
+        QCOMPARE(f.Picture2->MouseIcon().hotSpot(), QPoint(12, 24));
+        QVERIFY(f.lblText == nullptr);
+        for (VBBoolean flag : {f.blnChangedFB, f.blnChangedSide, f.blnClearedFB, f.blnClearedSide,
+                               f.blnDirty, f.blnSaveOK, f.blnPrintFB, f.blnPrintSide}) {
+            QCOMPARE(flag, False);
+        }
+        QCOMPARE(f.dtExamDate, zeroDate());
+        QVERIFY(!f.strDrive.isEmpty());
+        QVERIFY(QDir(f.strDrive + QStringLiteral("/temp")).exists());
+    }
+
+    void canvasesByDepartment_data() {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("OR without stored images") << "OR" << QColor(Qt::white);
+        QTest::newRow("other department") << "MED" << QColor(Qt::black);
+        QTest::newRow("lower-case er") << "er" << QColor(Qt::black);
+        QTest::newRow("Er") << "Er" << QColor(Qt::black);
+        QTest::newRow("empty") << "" << QColor(Qt::black);
+    }
+    void canvasesByDepartment() {
+        QFETCH(QString, department);
+        QFETCH(QColor, background);
+        EditorFixture fx(department);
+        for (PictureBox* canvas : {fx.form.Picture1, fx.form.Picture2}) {
+            QCOMPARE(EditorFixture::pixelAt(canvas, 150, 150), background);
+            QCOMPARE(EditorFixture::pixelAt(canvas, 14900, 11200), background);
+            QVERIFY(canvas->Picture().isNull());
+        }
+    }
+
+    void erShowsTemplatesStretched() {
+        EditorFixture fx(QStringLiteral("ER"));
+        frmAnatomicalDiagram& f = fx.form;
+        // Stretched: the template's own size would leave the right and bottom black.
+        for (PictureBox* canvas : {f.Picture1, f.Picture2}) {
+            QCOMPARE(EditorFixture::pixelAt(canvas, 14970, 11265), QColor(Qt::white));
+            QVERIFY(!canvas->Picture().isNull());
+        }
+        const QImage expected = f.Image1.Picture().image().scaled(
+            1000, 752, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int differing = 0;
+        for (int y = 0; y < 752; y += 4) {
+            for (int x = 0; x < 1000; x += 4) {
+                differing += qAbs(qGray(expected.pixel(x, y)) -
+                                  qGray(f.Picture1->raster().pixel(x, y))) > 64;
+            }
+        }
+        QVERIFY2(differing < 200, qPrintable(QString::number(differing)));
+        QCOMPARE(f.blnChangedFB, False);
+        QCOMPARE(f.blnDirty, False);
+    }
+
+    void secondOpeningStartsAfresh() {
+        frmAnatomicalDiagram form;
+        objAD()->mvarDepartment = QStringLiteral("ER");
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Picture1->setForeColor(vbRed);
+        form.Picture1->setDrawWidth(8);
+        form.Picture1->Line(1500, 1500, 6000, 1500);
+        form.lblArr.Load(1);
+        form.blnDirty = True;
+        form.blnChangedFB = True;
+        form.intDotIndex = 5;
+        form.strTool = QStringLiteral("Line");
+        form.Unload();
+        QTRY_VERIFY(!form.isLoaded());
+        QVERIFY(form.Picture1 == nullptr);
+
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.blnDirty, False);
+        QCOMPARE(form.blnChangedFB, False);
+        QCOMPARE(form.intDotIndex, std::int16_t(1));
+        QCOMPARE(form.strTool, QStringLiteral("Pencil"));
+        QCOMPARE(form.lblArr.UBound(), 0);
+        QCOMPARE(form.findChildren<Label*>().size(), 4); // Label3, lblDot, lblArr(0), lblArr1(0)
+        QVERIFY(EditorFixture::pixelAt(form.Picture1, 3000, 1500) != QColor(Qt::red));
+        form.Unload();
+        QTRY_VERIFY(!form.isLoaded());
+    }
+
+    void escapeDoesNotCloseButCloseBoxUnloads() {
+        EditorFixture fx(QStringLiteral("XX"));
+        QTest::keyClick(&fx.form, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(fx.form.isVisible());
+        fx.form.close();
+        QTRY_VERIFY(!fx.form.isLoaded());
+    }
+
+    void modalShowingReturnsWhenUnloaded() {
+        frmAnatomicalDiagram form;
+        objAD()->mvarDepartment = QStringLiteral("XX");
+        QTimer::singleShot(50, &form, [&form] { form.cmdExit->click(); });
+        form.ShowModal();
+        QVERIFY(!form.isLoaded());
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TstEditorWindow)
+#include "tst_editor_window.moc"
