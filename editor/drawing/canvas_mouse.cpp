@@ -2,6 +2,16 @@
 
 namespace talven {
 
+using namespace toolkit;
+
+namespace {
+
+bool isTool(const QString& strTool, const char* name) {
+    return strTool == QLatin1String(name);
+}
+
+} // namespace
+
 void frmAnatomicalDiagram::Picture1_MouseDown(int Button, int Shift, float X, float Y) {
     canvasMouseDown(frontBackParts(), Button, Shift, X, Y);
 }
@@ -21,8 +31,64 @@ void frmAnatomicalDiagram::Picture2_MouseUp(int Button, int Shift, float X, floa
     canvasMouseUp(sideParts(), Button, Shift, X, Y);
 }
 
-void frmAnatomicalDiagram::canvasMouseDown(const CanvasParts&, int, int, float, float) {}
-void frmAnatomicalDiagram::canvasMouseMove(const CanvasParts&, int, int, float, float) {}
-void frmAnatomicalDiagram::canvasMouseUp(const CanvasParts&, int, int, float, float) {}
+// Any button starts the line preview afresh at the press point; freehand tools do not remember
+// the press point (the last move position is the start of the next segment).
+void frmAnatomicalDiagram::canvasMouseDown(const CanvasParts& parts, int, int, float X, float Y) {
+    if (isTool(strTool, "Line")) {
+        parts.preview->setX1(X);
+        parts.preview->setY1(Y);
+        parts.preview->setX2(X);
+        parts.preview->setY2(Y);
+        parts.preview->setVisible(true);
+    }
+}
+
+// Freehand drawing is a chain of segments, each drawn from the new position back to the last
+// one as its move arrives. The last position follows the pointer whatever the buttons.
+void frmAnatomicalDiagram::canvasMouseMove(const CanvasParts& parts, int Button, int, float X,
+                                           float Y) {
+    if (isTool(strTool, "Text")) {
+        return;
+    }
+    if (isTool(strTool, "Line")) {
+        if (Button == vbLeftButton) {
+            parts.preview->setBorderColor(OLE_COLOR(CLng(strColor)));
+            parts.preview->setX2(X);
+            parts.preview->setY2(Y);
+        }
+        return;
+    }
+    if (isTool(strTool, "Pencil") || isTool(strTool, "Eraser")) {
+        if (Button == vbLeftButton) {
+            parts.canvas->setDrawWidth(intDrawWidth);
+            parts.canvas->Line(X, Y, float(dblLastX), float(dblLastY));
+        }
+        dblLastX = X;
+        dblLastY = Y;
+    }
+}
+
+// Every release marks the canvas changed, whatever was drawn. A straight line is committed from
+// the preview's own end points, where the last left-button move put them.
+void frmAnatomicalDiagram::canvasMouseUp(const CanvasParts& parts, int Button, int, float X,
+                                         float Y) {
+    blnDirty = True;
+    *parts.changed = True;
+    *parts.cleared = False;
+
+    if (isTool(strTool, "Text")) {
+        textClick(parts, Button, X, Y);
+        return;
+    }
+    if (isTool(strTool, "Line") && Button == vbLeftButton) {
+        parts.canvas->setDrawWidth(intDrawWidth);
+        const float x1 = parts.preview->X1();
+        const float y1 = parts.preview->Y1();
+        const float x2 = parts.preview->X2();
+        const float y2 = parts.preview->Y2();
+        parts.canvas->Line(x1, y1, x2, y2);
+        parts.preview->setVisible(false);
+    }
+}
 
 } // namespace talven
