@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/picture_files.h"
 
+#include <QHash>
+
 namespace talven {
 
 using namespace toolkit;
@@ -209,9 +211,16 @@ void frmAnatomicalDiagram::createCanvases() {
     Picture1->setFocus();
 }
 
+// The pictures are decoded once per process; every showing shares the same image data.
 void frmAnatomicalDiagram::loadPictures() {
     const auto asset = [](const char* name) {
-        return LoadPicture(QStringLiteral(":/assets/") + QLatin1String(name));
+        static QHash<QString, StdPicture> decoded;
+        const QString path = QStringLiteral(":/assets/") + QLatin1String(name);
+        auto found = decoded.find(path);
+        if (found == decoded.end()) {
+            found = decoded.insert(path, LoadPicture(path));
+        }
+        return found.value();
     };
     Image1.setPicture(asset("Image1.jpg"));
     Image2.setPicture(asset("Image2.jpg"));

@@ -114,16 +114,44 @@ void PictureBox::Print(const QString& text) {
     currentY_ = float(currentY_ + pixelsToTwips(metrics.height()));
 }
 
+// The last stretched copy of each picture is kept: windows paint the same template stretched to
+// the same canvas at every opening and clearing.
+static QImage stretchedCopy(const QImage& source, QSize size) {
+    struct Stretched {
+        qint64 sourceKey;
+        QImage image;
+    };
+    static QList<Stretched> kept;
+    for (const Stretched& entry : kept) {
+        if (entry.sourceKey == source.cacheKey() && entry.image.size() == size) {
+            return entry.image;
+        }
+    }
+    QImage image = source.convertToFormat(QImage::Format_RGB32)
+                       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (kept.size() >= 4) {
+        kept.removeFirst();
+    }
+    kept.append({source.cacheKey(), image});
+    return image;
+}
+
 void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float width,
                               float height) {
     if (picture.isNull()) {
         return;
     }
     const QRectF target(toPixels(x, y), QSizeF(twipsToPixels(width), twipsToPixels(height)));
+    const QRect aligned = target.toRect();
     {
         QPainter painter(&raster_);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, picture.image());
+        if (aligned.size() == target.size().toSize() && !aligned.isEmpty() &&
+            aligned.topLeft() == target.topLeft()) {
+            painter.drawImage(aligned.topLeft(), stretchedCopy(picture.image(), aligned.size()));
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, picture.image());
+        }
     }
     update(target.toAlignedRect());
 }

@@ -1,0 +1,82 @@
+// Opening the editor window (create, start-up, first frame, close) against a bare dialog with
+// two canvas-sized raster widgets.
+#include "editor/frmAnatomicalDiagram.h"
+#include "host/clsAnatomicalDiagram.h"
+#include "host/modAD.h"
+#include "support/ratio_reporter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTest>
+
+namespace {
+
+class RasterWidget : public QWidget {
+public:
+    explicit RasterWidget(QWidget* parent) : QWidget(parent), image_(1000, 752, QImage::Format_RGB32) {
+        image_.fill(Qt::white);
+        setAttribute(Qt::WA_StaticContents);
+        setGeometry(4, 72, 1000, 752);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.drawImage(event->rect().topLeft(), image_, event->rect());
+    }
+
+private:
+    QImage image_;
+};
+
+void BM_BareDialogOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        QDialog dialog;
+        dialog.setFixedSize(999, 741);
+        new RasterWidget(&dialog);
+        auto* hidden = new RasterWidget(&dialog);
+        hidden->hide();
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) {
+            state.SkipWithError("window not exposed");
+        }
+        QCoreApplication::processEvents();
+        dialog.close();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_EditorWindowOpen(benchmark::State& state) {
+    // "ER" paints both templates stretched; another department leaves the canvases black.
+    talven::objAD()->mvarDepartment = QString::fromLatin1(state.range(0) ? "ER" : "XX");
+    for (auto _ : state) {
+        talven::frmAnatomicalDiagram form;
+        form.Show();
+        if (!QTest::qWaitForWindowExposed(&form)) {
+            state.SkipWithError("window not exposed");
+        }
+        QCoreApplication::processEvents();
+        form.Unload();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BareDialogOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorWindowOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({{"BM_EditorWindowOpen/0", "BM_BareDialogOpen"},
+                            {"BM_EditorWindowOpen/1", "BM_BareDialogOpen"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
