@@ -14,9 +14,9 @@ GROUND = 570.5
 HEAD = (GROUND - HEAD_TOP) / 7.5
 
 SHOULDER = (54.0, 134.0)
-ELBOW = (77.5, 231.0)
-WRIST = (98.5, 306.0)
-FOREARM_ANGLE = 15.5  # degrees outward from vertical, the hand carries it on
+ELBOW = (83.5, 231.0)
+WRIST = (103.5, 306.0)
+FOREARM_ANGLE = 15.0  # degrees outward from vertical, the hand carries it on
 CROTCH = (0.0, 318.0)
 
 
@@ -71,15 +71,14 @@ def arm_inner():
         along(SHOULDER, ELBOW, 0.78, -12.6),
         along(SHOULDER, ELBOW, 0.55, -13.8),
         along(SHOULDER, ELBOW, 0.38, -13.6),
-        (49.8, 162.0),  # armpit
-        (47.4, 166.0),
+        (50.4, 162.5, CORNER),  # armpit
     ]
 
 
 def trunk_side():
     return [
-        (48.4, 178.0),
-        (48.8, 192.0),
+        (48.2, 176.0),
+        (48.6, 192.0),
         (47.6, 210.0),
         (45.0, 232.0),
         (45.6, 250.0),
@@ -124,6 +123,9 @@ def foot_front():
         (11.8, 554.5),
     ]
 
+
+# The knee cap, drawn on the front view over the right knee.
+PATELLA = [(24.5, 405.2), (29.4, 408.2), (29.0, 414.6), (24.5, 419.0), (20.0, 414.6), (19.6, 408.2)]
 
 # Clefts between the toes, drawn up from the ground line on the front view.
 TOE_CLEFTS = [(40.0, 3.0), (35.0, 3.6), (29.8, 4.0), (23.6, 4.6)]
@@ -179,7 +181,7 @@ def draw_front(svg):
     svg.curve(chin + mirror_x(chin[-2::-1]), width=1.8)
     for side in both_sides:
         svg.ellipse(side * 29.0, 180.0, 2.0, 2.0, width=1.4)
-        svg.curve(flip(side, [(24.5, 404.5), (30.0, 408.0), (29.6, 415.0), (24.5, 419.5), (19.4, 415.0), (19.0, 408.0)]), closed=True, width=1.3)
+        svg.curve(flip(side, PATELLA), closed=True, width=1.3)
         svg.curve(flip(side, [(34.0, 281.0), (25.0, 294.5), (14.0, 304.5)]), width=1.4)
         svg.curve(flip(side, [(5.0, 131.5), (14.0, 129.6), (24.0, 129.8), (34.0, 128.0)]), width=1.3)
     svg.ellipse(0.0, 249.0, 1.6, 2.4, width=1.4)
