@@ -224,6 +224,14 @@ private slots:
         QTRY_VERIFY(!fx.form.isLoaded());
     }
 
+    void exitAccessKeyClosesAnUnchangedWindow() {
+        EditorFixture fx(QStringLiteral("XX"));
+        fx.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fx.form));
+        QTest::keyClick(fx.form.Picture1, Qt::Key_X, Qt::AltModifier);
+        QTRY_VERIFY(!fx.form.isLoaded());
+    }
+
     void modalShowingReturnsWhenUnloaded() {
         frmAnatomicalDiagram form;
         objAD()->mvarDepartment = QStringLiteral("XX");
