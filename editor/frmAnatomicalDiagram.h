@@ -160,6 +160,9 @@ private:
     void canvasMouseUp(const CanvasParts& parts, int Button, int Shift, float X, float Y);
     void canvasKeyPress(const CanvasParts& parts, int KeyAscii);
     void textClick(const CanvasParts& parts, int Button, float X, float Y);
+    // Text annotations
+    void beginTextLabel(const CanvasParts& parts, float X, float Y);
+    void endTextLabel();
 };
 
 } // namespace talven

@@ -1,6 +1,7 @@
 #include "platform/toolkit/picture_box.h"
 
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,6 +79,8 @@ PictureBox::PictureBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Accented letters made with dead keys or a compose key come from the input method.
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void PictureBox::Line(float x1, float y1, float x2, float y2) {
@@ -99,16 +102,21 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
     update(QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
+// Text is laid out from the whole pixel of the current position, top-left aligned, the way a
+// label placed at that position lays out its caption, so the two show the same pixels.
 void PictureBox::Print(const QString& text) {
     QFontMetricsF metrics(font_, &raster_);
-    const QPointF at = toPixels(currentX_, currentY_);
+    const QPoint at(twipsToPixelsRounded(currentX_), twipsToPixelsRounded(currentY_));
     if (!text.isEmpty()) {
-        QPainter painter(&raster_);
-        painter.setFont(font_);
-        painter.setPen(color(foreColor_));
-        painter.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
-        const QRectF box(at, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
-        update(box.adjusted(-2, -2, 2, 2).toAlignedRect());
+        QRect drawn;
+        {
+            QPainter painter(&raster_);
+            painter.setFont(font_);
+            painter.setPen(color(foreColor_));
+            painter.drawText(QRect(at, raster_.size()), Qt::AlignLeft | Qt::AlignTop, text,
+                             &drawn);
+        }
+        update(drawn.adjusted(-2, -2, 2, 2));
     }
     currentX_ = 0;
     currentY_ = float(currentY_ + pixelsToTwips(metrics.height()));
@@ -256,6 +264,15 @@ void PictureBox::keyPressEvent(QKeyEvent* event) {
     for (const QChar ch : text) {
         emit KeyPress(ch.unicode());
     }
+}
+
+// What an input method commits arrives like typed characters; text it is still composing is
+// not shown.
+void PictureBox::inputMethodEvent(QInputMethodEvent* event) {
+    for (const QChar ch : event->commitString()) {
+        emit KeyPress(ch.unicode());
+    }
+    event->accept();
 }
 
 } // namespace talven::toolkit
