@@ -1,6 +1,8 @@
 // The editor window as laid out and as start-up leaves it.
 #include "support/editor_fixture.h"
 
+#include "platform/toolkit/msg_box.h"
+
 #include <QtTest>
 
 using namespace talven;
@@ -222,6 +224,21 @@ private slots:
         QVERIFY(fx.form.isVisible());
         fx.form.close();
         QTRY_VERIFY(!fx.form.isLoaded());
+    }
+
+    void handlerFailureIsShownAndTheWindowStays() {
+        EditorFixture fx(QStringLiteral("XX"));
+        QStringList shown;
+        const MsgBoxResponder previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            shown << request.prompt;
+            return vbOK;
+        });
+        fx.form.strColor = QStringLiteral("not a colour");
+        QTest::mouseClick(fx.form.btnPencil1, Qt::LeftButton);
+        setMsgBoxResponder(previous);
+        QCOMPARE(shown, QStringList{QStringLiteral("Type mismatch")});
+        QVERIFY(fx.form.isLoaded());
+        QVERIFY(fx.form.isVisible());
     }
 
     void exitAccessKeyClosesAnUnchangedWindow() {

@@ -1,43 +1,79 @@
 #include "editor/frmAnatomicalDiagram.h"
 
+#include "platform/toolkit/msg_box.h"
+#include "platform/toolkit/toolkit_error.h"
+
+#include <exception>
+
 namespace talven {
 
 using namespace toolkit;
 
+namespace {
+
+// A failure no handler deals with itself reaches the physician as a message, and the window
+// stays open with its drawings; nothing escapes into the event loop or the host.
+void reportFailure(const QString& description) {
+    MsgBox(description, vbOKOnly + vbCritical, QString());
+}
+
+template <class Handler> void runGuarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const ToolkitError& failure) {
+        reportFailure(failure.Description());
+    } catch (const std::exception& failure) {
+        reportFailure(QString::fromUtf8(failure.what()));
+    } catch (...) {
+        reportFailure(QStringLiteral("Unexpected failure"));
+    }
+}
+
+template <class Sender, class Signal, class... Args>
+void on(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
+        void (frmAnatomicalDiagram::*handler)(Args...)) {
+    QObject::connect(sender, signal, form, [form, handler](Args... args) {
+        runGuarded([&] { (form->*handler)(args...); });
+    });
+}
+
+} // namespace
+
 // Every control event goes to the handler named after the control and the event.
 void frmAnatomicalDiagram::connectHandlers() {
-    connect(btnPencil1, &PictureButton::Click, this, &frmAnatomicalDiagram::btnPencil1_Click);
-    connect(btnEraser1, &PictureButton::Click, this, &frmAnatomicalDiagram::btnEraser1_Click);
-    connect(btnText1, &PictureButton::Click, this, &frmAnatomicalDiagram::btnText1_Click);
-    connect(btnLine, &PictureButton::Click, this, &frmAnatomicalDiagram::btnLine_Click);
-    connect(btnRed1, &PictureButton::Click, this, &frmAnatomicalDiagram::btnRed1_Click);
-    connect(btnBlack1, &PictureButton::Click, this, &frmAnatomicalDiagram::btnBlack1_Click);
+    on(this, btnPencil1, &PictureButton::Click, &frmAnatomicalDiagram::btnPencil1_Click);
+    on(this, btnEraser1, &PictureButton::Click, &frmAnatomicalDiagram::btnEraser1_Click);
+    on(this, btnText1, &PictureButton::Click, &frmAnatomicalDiagram::btnText1_Click);
+    on(this, btnLine, &PictureButton::Click, &frmAnatomicalDiagram::btnLine_Click);
+    on(this, btnRed1, &PictureButton::Click, &frmAnatomicalDiagram::btnRed1_Click);
+    on(this, btnBlack1, &PictureButton::Click, &frmAnatomicalDiagram::btnBlack1_Click);
 
-    connect(Picture1, &PictureBox::MouseDown, this, &frmAnatomicalDiagram::Picture1_MouseDown);
-    connect(Picture1, &PictureBox::MouseMove, this, &frmAnatomicalDiagram::Picture1_MouseMove);
-    connect(Picture1, &PictureBox::MouseUp, this, &frmAnatomicalDiagram::Picture1_MouseUp);
-    connect(Picture1, &PictureBox::KeyPress, this, &frmAnatomicalDiagram::Picture1_KeyPress);
-    connect(Picture2, &PictureBox::MouseDown, this, &frmAnatomicalDiagram::Picture2_MouseDown);
-    connect(Picture2, &PictureBox::MouseMove, this, &frmAnatomicalDiagram::Picture2_MouseMove);
-    connect(Picture2, &PictureBox::MouseUp, this, &frmAnatomicalDiagram::Picture2_MouseUp);
-    connect(Picture2, &PictureBox::KeyPress, this, &frmAnatomicalDiagram::Picture2_KeyPress);
-    connect(Timer1, &TimerControl::Timer, this, &frmAnatomicalDiagram::Timer1_Timer);
+    on(this, Picture1, &PictureBox::MouseDown, &frmAnatomicalDiagram::Picture1_MouseDown);
+    on(this, Picture1, &PictureBox::MouseMove, &frmAnatomicalDiagram::Picture1_MouseMove);
+    on(this, Picture1, &PictureBox::MouseUp, &frmAnatomicalDiagram::Picture1_MouseUp);
+    on(this, Picture1, &PictureBox::KeyPress, &frmAnatomicalDiagram::Picture1_KeyPress);
+    on(this, Picture2, &PictureBox::MouseDown, &frmAnatomicalDiagram::Picture2_MouseDown);
+    on(this, Picture2, &PictureBox::MouseMove, &frmAnatomicalDiagram::Picture2_MouseMove);
+    on(this, Picture2, &PictureBox::MouseUp, &frmAnatomicalDiagram::Picture2_MouseUp);
+    on(this, Picture2, &PictureBox::KeyPress, &frmAnatomicalDiagram::Picture2_KeyPress);
+    on(this, Timer1, &TimerControl::Timer, &frmAnatomicalDiagram::Timer1_Timer);
 
-    connect(FraOptDot, &Frame::MouseDown, this, &frmAnatomicalDiagram::FraOptDot_MouseDown);
+    on(this, FraOptDot, &Frame::MouseDown, &frmAnatomicalDiagram::FraOptDot_MouseDown);
     for (int i = 0; i <= cmdDot.UBound(); ++i) {
-        connect(cmdDot(i), &CommandButton::Click, this, [this, i] { cmdDot_Click(i); });
+        connect(cmdDot(i), &CommandButton::Click, this,
+                [this, i] { runGuarded([&] { cmdDot_Click(i); }); });
     }
 
-    connect(cmdFrontBack, &CommandButton::Click, this, &frmAnatomicalDiagram::cmdFrontBack_Click);
-    connect(cmdSide, &CommandButton::Click, this, &frmAnatomicalDiagram::cmdSide_Click);
-    connect(cmdClear, &CommandButton::Click, this, &frmAnatomicalDiagram::cmdClear_Click);
-    connect(cmdSave, &CommandButton::Click, this, &frmAnatomicalDiagram::cmdSave_Click);
-    connect(cmdExit, &CommandButton::Click, this, &frmAnatomicalDiagram::cmdExit_Click);
-    connect(cmdPrintFrontBack, &CommandButton::Click, this,
-            &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
-    connect(cmdPrintSide, &CommandButton::Click, this, &frmAnatomicalDiagram::cmdPrintSide_Click);
-    connect(cmdSavePrintClose, &CommandButton::Click, this,
-            &frmAnatomicalDiagram::cmdSavePrintClose_Click);
+    on(this, cmdFrontBack, &CommandButton::Click, &frmAnatomicalDiagram::cmdFrontBack_Click);
+    on(this, cmdSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdSide_Click);
+    on(this, cmdClear, &CommandButton::Click, &frmAnatomicalDiagram::cmdClear_Click);
+    on(this, cmdSave, &CommandButton::Click, &frmAnatomicalDiagram::cmdSave_Click);
+    on(this, cmdExit, &CommandButton::Click, &frmAnatomicalDiagram::cmdExit_Click);
+    on(this, cmdPrintFrontBack, &CommandButton::Click,
+       &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
+    on(this, cmdPrintSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdPrintSide_Click);
+    on(this, cmdSavePrintClose, &CommandButton::Click,
+       &frmAnatomicalDiagram::cmdSavePrintClose_Click);
 }
 
 } // namespace talven
