@@ -154,8 +154,8 @@ private slots:
     }
 
     // Editing by keys, ticks and tool changes; what the label holds and what the stamp prints.
-    // Steps: "t" a tick, "B" Backspace, "E" Enter, "P" the pencil, "T" the text tool, and
-    // ">text" typing.
+    // Steps: "t" a tick, "B" Backspace, "E" Enter, "D" Delete, "P" the pencil, "T" the text
+    // tool, and ">text" typing.
     void editing_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("caption");
@@ -187,6 +187,8 @@ private slots:
         QTest::newRow("cursor stops in its phase under the pencil")
             << L{">ab", "t", "P", "t", "t", ">x"} << "ab|"
             << "ab";
+        QTest::newRow("delete types nothing") << L{">ab", "t", "D"} << "ab|"
+                                              << "ab";
         QTest::newRow("letters beyond ASCII") << L{">ñandú €5 Ωμ"} << "ñandú €5 Ωμ"
                                               << "ñandú €5 Ωμ";
         QTest::newRow("backspace removes a whole character beyond 16 bits") << L{">a𝛼", "B"} << "a"
@@ -210,6 +212,10 @@ private slots:
                 fx.key(Qt::Key_Backspace);
             } else if (step == u"E") {
                 fx.key(Qt::Key_Return);
+            } else if (step == u"D") {
+                // As X11 reports it: with DEL as its text.
+                QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_Delete,
+                                    QStringLiteral("\x7f"), Qt::NoModifier);
             } else if (step == u"P") {
                 QTest::mouseClick(f.btnPencil1, Qt::LeftButton);
             } else if (step == u"T") {

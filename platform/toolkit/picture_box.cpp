@@ -254,10 +254,11 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // Characters reach KeyPress one code at a time; keys with Alt or Ctrl belong to the window's
-// access keys and are passed on.
+// access keys and are passed on. Delete types no character, though X11 reports DEL for it.
 void PictureBox::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
-    if (text.isEmpty() || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+    if (text.isEmpty() || event->key() == Qt::Key_Delete ||
+        (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
         QWidget::keyPressEvent(event);
         return;
     }
