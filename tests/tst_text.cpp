@@ -175,6 +175,8 @@ private slots:
                                                       << "ab";
         QTest::newRow("backspace on empty label") << L{"B"} << ""
                                                   << "";
+        QTest::newRow("cursor alone prints nothing but the point") << L{"t"} << "|"
+                                                                   << "";
         QTest::newRow("backspace on cursor alone") << L{"t", "B"} << ""
                                                    << "";
         QTest::newRow("enter adds nothing") << L{">ab", "E", ">c"} << "abc"
