@@ -2,7 +2,8 @@
 // database, the way a hospital information system embeds the component.
 #include "demo_database.h"
 
-#include "host/clsAnatomicalDiagram.h"
+#include "prjTalvenDLL/host_user.h"
+#include "prjTalvenDLL/prjTalvenDLL.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +22,68 @@ bool displayAvailable() {
 
 void fail(const QString& message) {
     std::fprintf(stderr, "talven-demo: %s\n", qPrintable(message));
+}
+
+const OLECHAR* olestr(const QString& text) {
+    return reinterpret_cast<const OLECHAR*>(text.utf16());
+}
+
+// A text argument for the diagram object, which copies it.
+class Text {
+public:
+    explicit Text(const QString& text) : value_(SysAllocString(olestr(text))) {}
+    ~Text() { SysFreeString(value_); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    operator BSTR() const { return value_; }
+
+private:
+    BSTR value_;
+};
+
+// What the library reported about its last failure.
+QString failureText(HRESULT status) {
+    QString text = QStringLiteral("status 0x%1").arg(quint32(status), 8, 16, QLatin1Char('0'));
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        BSTR description = nullptr;
+        if (SUCCEEDED(info->GetDescription(&description)) && description) {
+            text = QString::fromUtf16(description, SysStringLen(description)) +
+                   QStringLiteral(" (") + text + QLatin1Char(')');
+        }
+        SysFreeString(description);
+        info->Release();
+    }
+    return text;
+}
+
+// A new diagram object through the library's class factory.
+_clsAnatomicalDiagram* createDiagram(HRESULT* status) {
+    IClassFactory* factory = nullptr;
+    *status = DllGetClassObject(CLSID_clsAnatomicalDiagram, IID_IClassFactory,
+                                reinterpret_cast<void**>(&factory));
+    if (FAILED(*status)) {
+        return nullptr;
+    }
+    _clsAnatomicalDiagram* diagram = nullptr;
+    *status = factory->CreateInstance(nullptr, IID__clsAnatomicalDiagram,
+                                      reinterpret_cast<void**>(&diagram));
+    factory->Release();
+    return diagram;
+}
+
+// The logged-in user: the demo database's connection (named by its Qt connection name) and
+// the employee.
+IDispatch* createUser(const QString& connectionName, const QString& employeeCode,
+                      const QString& employeeName) {
+    auto* connection = new prjTalvenDLL::NamedProperties();
+    connection->setText(u"ConnectionName", olestr(connectionName));
+    auto* user = new prjTalvenDLL::HostUser();
+    user->setSqlConnection(connection);
+    connection->Release();
+    user->setEmployeeCode(olestr(employeeCode));
+    user->setEmployeeName(olestr(employeeName));
+    return user;
 }
 
 } // namespace
@@ -60,15 +123,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption employeeCode(QStringLiteral("employee-code"),
                                           QStringLiteral("Code of the logged-in employee."),
                                           QStringLiteral("CODE"), QStringLiteral("DR-0042"));
-    const QCommandLineOption employeeName(QStringLiteral("employee-name"),
-                                          QStringLiteral("Name of the logged-in employee."),
-                                          QStringLiteral("NAME"),
-                                          QStringLiteral("DR. ELENA MARSH"));
+    const QCommandLineOption employeeName(
+        QStringLiteral("employee-name"), QStringLiteral("Name of the logged-in employee."),
+        QStringLiteral("NAME"), QStringLiteral("DR. ELENA MARSH"));
     const QCommandLineOption data(QStringLiteral("data"),
                                   QStringLiteral("Folder of the embedded database."),
                                   QStringLiteral("DIR"), defaultData);
-    parser.addOptions({hospnum, idnum, gender, department, frontback, side, employeeCode,
-                       employeeName, data});
+    parser.addOptions(
+        {hospnum, idnum, gender, department, frontback, side, employeeCode, employeeName, data});
     parser.process(app);
 
     QString error;
@@ -78,15 +140,27 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    talven::clsAnatomicalDiagram diagram;
-    diagram.mvarHospNum = parser.value(hospnum);
-    diagram.mvarIdNum = parser.value(idnum);
-    diagram.mvarGender = parser.value(gender);
-    diagram.mvarDepartment = parser.value(department);
-    diagram.setFrontBack(parser.value(frontback));
-    diagram.setSide(parser.value(side));
-    if (!diagram.ShowForm(&error)) {
-        fail(QStringLiteral("cannot show the editor window: %1").arg(error));
+    HRESULT status = S_OK;
+    _clsAnatomicalDiagram* diagram = createDiagram(&status);
+    if (!diagram) {
+        fail(QStringLiteral("cannot create the diagram object: %1").arg(failureText(status)));
+        return 1;
+    }
+    diagram->put_mvarHospNum(Text(parser.value(hospnum)));
+    diagram->put_mvarIdNum(Text(parser.value(idnum)));
+    diagram->put_mvarGender(Text(parser.value(gender)));
+    diagram->put_mvarDepartment(Text(parser.value(department)));
+    diagram->put_FrontBack(Text(parser.value(frontback)));
+    diagram->put_Side(Text(parser.value(side)));
+    IDispatch* user =
+        createUser(db.connectionName(), parser.value(employeeCode), parser.value(employeeName));
+    diagram->putref_User(user);
+    user->Release();
+    status = diagram->ShowForm();
+    const QString failure = FAILED(status) ? failureText(status) : QString();
+    diagram->Release();
+    if (FAILED(status)) {
+        fail(QStringLiteral("cannot show the editor window: %1").arg(failure));
         return 1;
     }
     return EXIT_SUCCESS;

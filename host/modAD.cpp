@@ -2,57 +2,98 @@
 
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
+#include "host/host_application.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/error_info.h"
+#include "platform/com/module.h"
+#include "platform/com/status.h"
+#include "platform/toolkit/toolkit_error.h"
 
 #include <QApplication>
 
-#include <memory>
+#include <exception>
+#include <new>
+#include <utility>
 
 namespace talven {
 
 namespace {
 
-clsAnatomicalDiagram*& heldDiagram() {
-    static clsAnatomicalDiagram* held = nullptr;
-    return held;
+// Never destroyed: releasing the held object at the end of the process would call into the
+// host's user object, whose code may be gone by then.
+com::ComPtr<clsAnatomicalDiagram>& heldDiagram() {
+    static auto* held = new com::ComPtr<clsAnatomicalDiagram>();
+    return *held;
+}
+
+frmAnatomicalDiagram*& window() {
+    static frmAnatomicalDiagram* created = nullptr;
+    return created;
+}
+
+// The window must go before the application object does; after that a new application would
+// need a new window.
+void deleteWindow() {
+    delete std::exchange(window(), nullptr);
 }
 
 } // namespace
 
 clsAnatomicalDiagram* objAD() {
     if (!heldDiagram()) {
-        static clsAnatomicalDiagram selfCreated;
-        heldDiagram() = &selfCreated;
+        heldDiagram() = com::ComPtr<clsAnatomicalDiagram>::adopt(clsAnatomicalDiagram::Create());
     }
-    return heldDiagram();
+    return heldDiagram().get();
 }
 
-void setObjAD(clsAnatomicalDiagram* diagram) { heldDiagram() = diagram; }
+void setObjAD(clsAnatomicalDiagram* diagram) {
+    heldDiagram() = com::ComPtr<clsAnatomicalDiagram>(diagram);
+}
 
 frmAnatomicalDiagram& editorWindow() {
-    static std::unique_ptr<frmAnatomicalDiagram> window;
-    if (!window) {
-        window = std::make_unique<frmAnatomicalDiagram>();
-        // The window must go before the application object does.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { window.reset(); });
+    if (!window()) {
+        window() = new frmAnatomicalDiagram();
+        qAddPostRoutine(deleteWindow);
     }
-    return *window;
+    return *window();
 }
 
-bool clsAnatomicalDiagram::ShowForm(QString* error) {
+ShowFormOutcome showEditorFor(clsAnatomicalDiagram* diagram) {
     try {
-        setObjAD(this);
-        editorWindow().ShowModal();
-        return true;
+        QString reason;
+        if (!ensureApplication(&reason)) {
+            return {E_FAIL, reason};
+        }
+        // The editor's objects live in this library from now on.
+        com::pinModule(reinterpret_cast<const void*>(&showEditorFor));
+        frmAnatomicalDiagram& form = editorWindow();
+        // A window already open keeps the context it was opened with: objAD changes only for
+        // a showing that can happen.
+        if (form.isLoaded()) {
+            throw toolkit::ToolkitError(
+                400, QStringLiteral("Form already displayed; can't show modally"));
+        }
+        setObjAD(diagram);
+        form.ShowModal();
+        return {S_OK, QString()};
+    } catch (const toolkit::ToolkitError& failure) {
+        return {com::statusFromErrorNumber(failure.Number()), failure.Description()};
+    } catch (const std::bad_alloc&) {
+        return {E_OUTOFMEMORY, QStringLiteral("Out of memory")};
     } catch (const std::exception& failure) {
-        if (error) {
-            *error = QString::fromStdString(failure.what());
-        }
+        return {E_FAIL, QString::fromLocal8Bit(failure.what())};
     } catch (...) {
-        if (error) {
-            *error = QStringLiteral("Unexpected failure");
-        }
+        return {E_UNEXPECTED, QStringLiteral("Unexpected failure while showing the editor window")};
     }
-    return false;
+}
+
+HRESULT clsAnatomicalDiagram::ShowForm() {
+    const ShowFormOutcome outcome = showEditorFor(this);
+    if (FAILED(outcome.status)) {
+        com::setErrorInfo(IID__clsAnatomicalDiagram, QStringLiteral("prjTalvenDLL"),
+                          outcome.description);
+    }
+    return outcome.status;
 }
 
 } // namespace talven

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prjTalvenDLL/com.h"
+
 #include <QString>
 
 namespace talven {
@@ -7,13 +9,26 @@ namespace talven {
 class clsAnatomicalDiagram;
 class frmAnatomicalDiagram;
 
-// The diagram object the editor reads its context from. Creates an empty one on first use
-// when no ShowForm has set it.
+// The diagram object the editor reads its context from: after ShowForm the instance the host
+// called. When it holds none, the first use creates an instance with all properties empty.
+// It holds its own reference, kept until replaced (never released when the process ends, when
+// the host's objects may be gone).
 clsAnatomicalDiagram* objAD();
+// Makes objAD refer to diagram (adding a reference) and releases the one it held.
 void setObjAD(clsAnatomicalDiagram* diagram);
 
-// The editor window, created once per load of the library.
+// The editor window, created once per load of the library (it needs a QApplication).
 frmAnatomicalDiagram& editorWindow();
+
+// What ShowForm did: success, or the failing status with its description.
+struct ShowFormOutcome {
+    HRESULT status;
+    QString description;
+};
+// Sets objAD to diagram and shows the editor window modally with no owner, returning once it
+// has been unloaded. Makes a QApplication first when the host has none. Never throws: every
+// failure comes back as the outcome.
+ShowFormOutcome showEditorFor(clsAnatomicalDiagram* diagram);
 
 // Folder that plays the system drive: the system directory's path up to its first backslash.
 QString GetWindowsDrive();

@@ -1,0 +1,76 @@
+// The library's in-process server entry points and its application object.
+#include "host/class_registration.h"
+#include "host/clsAnatomicalDiagram.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/module.h"
+#include "platform/com/registry.h"
+#include "platform/com/server_lifetime.h"
+#include "prjTalvenDLL/prjTalvenDLL.h"
+
+#include <new>
+
+using talven::clsAnatomicalDiagram;
+
+namespace {
+
+QString thisLibrary() {
+    return talven::com::modulePath(reinterpret_cast<const void*>(&DllGetClassObject));
+}
+
+} // namespace
+
+TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void) {
+    try {
+        const QString library = thisLibrary();
+        if (library.isEmpty()) {
+            return SELFREG_E_CLASS;
+        }
+        return talven::com::writeRegistry(talven::classRegistration(library), nullptr)
+                   ? S_OK
+                   : SELFREG_E_CLASS;
+    } catch (...) {
+        return SELFREG_E_CLASS;
+    }
+}
+
+TALVEN_API HRESULT TALVEN_STDCALL DllUnregisterServer(void) {
+    try {
+        return talven::com::removeFromRegistry(talven::classRegistration(thisLibrary()), nullptr)
+                   ? S_OK
+                   : SELFREG_E_CLASS;
+    } catch (...) {
+        return SELFREG_E_CLASS;
+    }
+}
+
+TALVEN_API HRESULT TALVEN_STDCALL DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+    if (!object) {
+        return E_POINTER;
+    }
+    *object = nullptr;
+    if (clsid != CLSID_clsAnatomicalDiagram) {
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    return talven::com::ClassFactory<clsAnatomicalDiagram>::instance()->QueryInterface(riid,
+                                                                                       object);
+}
+
+TALVEN_API HRESULT TALVEN_STDCALL DllCanUnloadNow(void) {
+    return talven::com::serverInUse() ? S_FALSE : S_OK;
+}
+
+TALVEN_API HRESULT TALVEN_STDCALL prjTalvenDLL_GetAppObject(REFIID riid, void** object) {
+    if (!object) {
+        return E_POINTER;
+    }
+    *object = nullptr;
+    try {
+        // Held for the life of the library, like objAD's instance.
+        static auto* predeclared = new talven::com::ComPtr<clsAnatomicalDiagram>(
+            talven::com::ComPtr<clsAnatomicalDiagram>::adopt(clsAnatomicalDiagram::Create()));
+        return (*predeclared)->QueryInterface(riid, object);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
