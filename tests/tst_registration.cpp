@@ -1,0 +1,223 @@
+// Registration of the class in the per-user registry file and creation by registered name, as
+// a host linked to the shared library sees them. Only the public headers are used.
+#include "prjTalvenDLL/prjTalvenDLL.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+namespace {
+
+const QString Clsid = QStringLiteral("{1ABAEC73-F93F-4EEB-B402-AD52FD5C046E}");
+const QString Libid = QStringLiteral("{B5853DDA-F5EE-468A-A116-838860C44228}");
+const QString Iid = QStringLiteral("{DFFAA67B-9EFA-4081-82C1-95C143ACCF93}");
+const QString ProgId = QStringLiteral("prjTalvenDLL.clsAnatomicalDiagram");
+
+QString libraryOf(const void* address) {
+    Dl_info info{};
+    dladdr(address, &info);
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+}
+
+QString thisLibrary() {
+    return libraryOf(reinterpret_cast<const void*>(&DllRegisterServer));
+}
+
+// Every value of the file as "key\name" (lower case, "@" the default value) to its text.
+QMap<QString, QString> entries(const QString& path) {
+    QMap<QString, QString> found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return found;
+    }
+    QString section;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+        if (line.startsWith(QLatin1Char('['))) {
+            section = line.mid(1, line.size() - 2);
+        } else if (line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char(';'))) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            found.insert((section + QLatin1Char('\\') + line.left(equals)).toLower(),
+                         line.mid(equals + 1));
+        }
+    }
+    return found;
+}
+
+void writeFile(const QString& path, const QString& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+const OLECHAR* olestr(const QString& text) {
+    return reinterpret_cast<const OLECHAR*>(text.utf16());
+}
+
+} // namespace
+
+class TstRegistration : public QObject {
+    Q_OBJECT
+
+    // Each test gets its own registry file.
+    QScopedPointer<QTemporaryDir> home_;
+    QString registry_;
+
+private slots:
+    void init() {
+        home_.reset(new QTemporaryDir());
+        QVERIFY(home_->isValid());
+        qputenv("XDG_CONFIG_HOME", home_->path().toLocal8Bit());
+        registry_ = home_->path() + QStringLiteral("/talven-com/classes.ini");
+    }
+
+    void registerEntersTheClassAndUnregisterRemovesExactlyThose() {
+        const QString foreign = QStringLiteral("[CLSID\\{0BADF00D-0000-0000-0000-000000000001}]\n"
+                                               "@=Other.Class\n"
+                                               "\n"
+                                               "[CLSID\\%1\\Implemented Categories]\n"
+                                               "@=added by someone else\n"
+                                               "\n"
+                                               "[Other.Class\\CLSID]\n"
+                                               "@={0BADF00D-0000-0000-0000-000000000001}\n")
+                                    .arg(Clsid);
+        writeFile(registry_, foreign);
+        const QMap<QString, QString> before = entries(registry_);
+        QCOMPARE(before.size(), 3);
+
+        QCOMPARE(DllRegisterServer(), S_OK);
+        const QString library = thisLibrary();
+        const QMap<QString, QString> expected = {
+            {"clsid\\" + Clsid + "\\@", ProgId},
+            {"clsid\\" + Clsid + "\\progid\\@", ProgId},
+            {"clsid\\" + Clsid + "\\inprocserver32\\@", library},
+            {"clsid\\" + Clsid + "\\inprocserver32\\threadingmodel", "Apartment"},
+            {"clsid\\" + Clsid + "\\typelib\\@", Libid},
+            {"clsid\\" + Clsid + "\\version\\@", "1.0"},
+            {ProgId + "\\@", ProgId},
+            {ProgId + "\\clsid\\@", Clsid},
+            {"interface\\" + Iid + "\\@", "_clsAnatomicalDiagram"},
+            {"interface\\" + Iid + "\\typelib\\@", Libid},
+            {"interface\\" + Iid + "\\typelib\\version", "1.0"},
+            {"typelib\\" + Libid + "\\1.0\\@", "prjTalvenDLL"},
+            {"typelib\\" + Libid + "\\1.0\\1033\\linux\\@", library},
+            {"typelib\\" + Libid + "\\1.0\\flags\\@", "0"},
+            {"typelib\\" + Libid + "\\1.0\\helpdir\\@", QFileInfo(library).absolutePath()},
+        };
+        QMap<QString, QString> registered = entries(registry_);
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            QCOMPARE(registered.value(it.key().toLower(), QStringLiteral("<missing>")), it.value());
+        }
+        QCOMPARE(registered.size(), before.size() + expected.size());
+        QVERIFY(QFileInfo(library).exists());
+
+        // Registering again changes nothing.
+        QCOMPARE(DllRegisterServer(), S_OK);
+        QCOMPARE(entries(registry_), registered);
+
+        QCOMPARE(DllUnregisterServer(), S_OK);
+        QCOMPARE(entries(registry_), before);
+    }
+
+    void unregisterWithoutARegistryLeavesNoFile() {
+        QCOMPARE(DllUnregisterServer(), S_OK);
+        QVERIFY(!QFileInfo::exists(registry_));
+    }
+
+    void registryThatCannotBeWrittenFails() {
+        // The configuration folder is a file, so the registry's folder cannot be made.
+        const QString blocked = home_->path() + QStringLiteral("/not-a-folder");
+        writeFile(blocked, QStringLiteral("x"));
+        qputenv("XDG_CONFIG_HOME", blocked.toLocal8Bit());
+        QCOMPARE(DllRegisterServer(), SELFREG_E_CLASS);
+    }
+
+    void createByName_data() {
+        QTest::addColumn<QString>(
+            "registry"); // %1: this library, %2: a library without entry points
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("context");
+        QTest::addColumn<int>("nameStatus");
+        QTest::addColumn<int>("createStatus");
+        const QString registered =
+            QStringLiteral("[prjTalvenDLL.clsAnatomicalDiagram\\CLSID]\n@=%1\n"
+                           "[CLSID\\%1\\InprocServer32]\n@=%2\n")
+                .arg(Clsid, QStringLiteral("%1"));
+        QTest::newRow("registered") << registered << ProgId << CLSCTX_INPROC_SERVER << S_OK << S_OK;
+        QTest::newRow("name in other case")
+            << registered << QStringLiteral("PRJTALVENDLL.CLSANATOMICALDIAGRAM") << CLSCTX_ALL
+            << S_OK << S_OK;
+        QTest::newRow("keys in other case")
+            << QStringLiteral("[PRJTALVENDLL.CLSANATOMICALDIAGRAM\\clsid]\n@=%1\n"
+                              "[clsid\\%2\\inprocserver32]\n@=%3\n")
+                   .arg(Clsid.toLower(), Clsid.toLower(), QStringLiteral("%1"))
+            << ProgId << CLSCTX_INPROC_SERVER << S_OK << S_OK;
+        QTest::newRow("not registered") << QString() << ProgId << CLSCTX_INPROC_SERVER
+                                        << int(CO_E_CLASSSTRING) << int(REGDB_E_CLASSNOTREG);
+        QTest::newRow("other name") << registered << QStringLiteral("prjTalvenDLL.clsOther")
+                                    << CLSCTX_INPROC_SERVER << int(CO_E_CLASSSTRING) << S_OK;
+        QTest::newRow("no in-process context")
+            << registered << ProgId << 0x4 << S_OK << int(REGDB_E_CLASSNOTREG);
+        QTest::newRow("library missing")
+            << registered.arg(QStringLiteral("/nonexistent/libgone.so")) << ProgId
+            << CLSCTX_INPROC_SERVER << S_OK << int(CO_E_DLLNOTFOUND);
+        QTest::newRow("library without entry points")
+            << registered.arg("%2") << ProgId << CLSCTX_INPROC_SERVER << S_OK
+            << int(CO_E_ERRORINDLL);
+    }
+    void createByName() {
+        QFETCH(QString, registry);
+        QFETCH(QString, name);
+        QFETCH(int, context);
+        QFETCH(int, nameStatus);
+        QFETCH(int, createStatus);
+        if (!registry.isEmpty()) {
+            writeFile(registry_, QString(registry)
+                                     .replace(QLatin1String("%1"), thisLibrary())
+                                     .replace(QLatin1String("%2"),
+                                              libraryOf(reinterpret_cast<const void*>(&qVersion))));
+        }
+        CLSID clsid{};
+        QCOMPARE(CLSIDFromProgID(olestr(name), &clsid), HRESULT(nameStatus));
+        if (nameStatus == S_OK) {
+            QVERIFY(IsEqualCLSID(clsid, CLSID_clsAnatomicalDiagram));
+        }
+        _clsAnatomicalDiagram* diagram = nullptr;
+        QCOMPARE(CoCreateInstance(CLSID_clsAnatomicalDiagram, nullptr, DWORD(context),
+                                  IID__clsAnatomicalDiagram, reinterpret_cast<void**>(&diagram)),
+                 HRESULT(createStatus));
+        QCOMPARE(diagram != nullptr, createStatus == S_OK);
+        if (diagram) {
+            BSTR read = nullptr;
+            QCOMPARE(diagram->get_mvarDepartment(&read), S_OK);
+            QCOMPARE(SysStringLen(read), 0u);
+            SysFreeString(read);
+            diagram->Release();
+        }
+    }
+
+    void createdObjectIsThisLibrarys() {
+        QCOMPARE(DllRegisterServer(), S_OK);
+        CLSID clsid{};
+        QCOMPARE(CLSIDFromProgID(u"prjTalvenDLL.clsAnatomicalDiagram", &clsid), S_OK);
+        IDispatch* object = nullptr;
+        QCOMPARE(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                  reinterpret_cast<void**>(&object)),
+                 S_OK);
+        QCOMPARE(DllCanUnloadNow(), S_FALSE);
+        object->Release();
+        QCOMPARE(DllCanUnloadNow(), S_OK);
+        IUnknown* aggregate = reinterpret_cast<IUnknown*>(&clsid);
+        QCOMPARE(CoCreateInstance(clsid, aggregate, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&object)),
+                 CLASS_E_NOAGGREGATION);
+        QCOMPARE(DllUnregisterServer(), S_OK);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRegistration)
+#include "tst_registration.moc"
