@@ -294,6 +294,12 @@ static void checkTextCopies(void) {
     CHECK(diagram->lpVtbl->put_mvarIdNum(diagram, zeros) == S_OK);
     CHECK(diagram->lpVtbl->get_mvarIdNum(diagram, &first) == S_OK);
     CHECK(SysStringLen(first) == 3 && SysStringByteLen(first) == 6 && memcmp(first, zeros, 8) == 0);
+    {
+        /* The byte count sits just before the characters. */
+        uint32_t prefix = 0;
+        memcpy(&prefix, (const char*)first - 4, 4);
+        CHECK(prefix == 6);
+    }
     SysFreeString(first);
     SysFreeString(zeros);
     CHECK(diagram->lpVtbl->put_mvarIdNum(diagram, NULL) == S_OK);
