@@ -250,6 +250,8 @@ HRESULT clsAnatomicalDiagram::Invoke(DISPID id, REFIID riid, LCID, WORD flags, D
         com::fillExceptionInfo(exception, E_OUTOFMEMORY, QStringLiteral("prjTalvenDLL"),
                                QStringLiteral("Out of memory"));
         return exception ? DISP_E_EXCEPTION : E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
     }
     return DISP_E_MEMBERNOTFOUND;
 }
