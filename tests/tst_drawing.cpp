@@ -83,6 +83,21 @@ StdPicture markedTemplate() {
     return StdPicture(image);
 }
 
+// Collects what a widget is asked to repaint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
 QColor highlightedText(const PictureBox* canvas) {
     return canvas->palette().color(QPalette::Active, QPalette::HighlightedText);
 }
@@ -231,6 +246,51 @@ private slots:
             QCOMPARE(f.Picture1->raster().pixelColor(303, 196), White);
         }
         QCOMPARE(countColor(f.Picture2->raster(), Red), 0); // the other canvas
+    }
+
+    // A pointer move repaints the rectangle its segment touched, not the whole canvas.
+    void moveRepaintsOnlyItsSegment() {
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        whiten(f.Picture1);
+        f.cmdDot(7)->click();
+        moveTo(f.Picture1, {4500, 4500}, Qt::NoButton);
+        QCoreApplication::processEvents();
+        PaintRecorder recorder(f.Picture1);
+        moveTo(f.Picture1, {4650, 4590}); // (300, 300) to (310, 306)
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QVERIFY2(QRect(290, 290, 30, 26).contains(recorder.painted.boundingRect()),
+                 qPrintable(QDebug::toString(recorder.painted)));
+
+        // The line preview: the boxes of the line before and after its end point moved.
+        accessKey(fx, Qt::Key_W, f.btnLine);
+        press(f.Picture1, {4500, 4500});
+        moveTo(f.Picture1, {6000, 5250});
+        QCoreApplication::processEvents();
+        recorder.painted = QRegion();
+        moveTo(f.Picture1, {6150, 5400}); // end (400, 350) to (410, 360)
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QVERIFY2(QRect(290, 290, 130, 80).contains(recorder.painted.boundingRect()),
+                 qPrintable(QDebug::toString(recorder.painted)));
+        release(f.Picture1, {6150, 5400});
+    }
+
+    // What the canvas's Image gives in the middle of a stroke stays as it was then.
+    void imageTakenMidStrokeKeepsItsPixels() {
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        whiten(f.Picture1);
+        moveTo(f.Picture1, {1500, 3000}, Qt::NoButton);
+        press(f.Picture1, {1500, 3000});
+        moveTo(f.Picture1, {4500, 3000});
+        const QImage midStroke = f.Picture1->Image().image();
+        moveTo(f.Picture1, {4500, 6000});
+        moveTo(f.Picture1, {1500, 6000});
+        release(f.Picture1, {1500, 6000});
+        QCOMPARE(midStroke.pixelColor(200, 200), Black);
+        QCOMPARE(midStroke.pixelColor(300, 300), White);
+        QCOMPARE(midStroke.pixelColor(200, 400), White);
+        QCOMPARE(f.Picture1->Image().image().pixelColor(200, 400), Black);
     }
 
     void movesWithoutTheLeftButtonAloneOnlyMoveTheRememberedPoint_data() {

@@ -86,15 +86,18 @@ PictureBox::PictureBox(QWidget* parent)
 void PictureBox::Line(float x1, float y1, float x2, float y2) {
     const QPointF from = toPixels(x1, y1);
     const QPointF to = toPixels(x2, y2);
-    QPen pen(color(foreColor_), drawWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    {
-        QPainter painter(&raster_);
-        painter.setPen(pen);
-        if (from == to) {
-            painter.drawPoint(from);
-        } else {
-            painter.drawLine(from, to);
-        }
+    // The pen is made again only when its colour or width changes: an unchanged pen costs the
+    // painter nothing.
+    const QColor penColor = color(foreColor_);
+    if (linePen_.color() != penColor || linePen_.width() != drawWidth_) {
+        linePen_ = QPen(penColor, drawWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    }
+    QPainter& painter = linePainter();
+    painter.setPen(linePen_);
+    if (from == to) {
+        painter.drawPoint(from);
+    } else {
+        painter.drawLine(from, to);
     }
     currentX_ = x2;
     currentY_ = y2;
@@ -105,6 +108,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
 // Text is laid out from the whole pixel of the current position, top-left aligned, the way a
 // label placed at that position lays out its caption, so the two show the same pixels.
 void PictureBox::Print(const QString& text) {
+    finishLines();
     QFontMetricsF metrics(font_, &raster_);
     const QPoint at(twipsToPixelsRounded(currentX_), twipsToPixelsRounded(currentY_));
     if (!text.isEmpty()) {
@@ -151,6 +155,7 @@ void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float
     }
     const QRectF target(toPixels(x, y), QSizeF(twipsToPixels(width), twipsToPixels(height)));
     const QRect aligned = target.toRect();
+    finishLines();
     {
         QPainter painter(&raster_);
         if (aligned.size() == target.size().toSize() && !aligned.isEmpty() &&
@@ -203,6 +208,7 @@ void PictureBox::applyPointer() {
 // The background colour with the picture at its own size from the top-left corner; whatever
 // was drawn before is gone.
 void PictureBox::repaintRaster() {
+    finishLines();
     raster_ = blankRaster(raster_.size(), color(backColor_));
     if (!picture_.isNull()) {
         QPainter painter(&raster_);
@@ -211,6 +217,16 @@ void PictureBox::repaintRaster() {
     update();
 }
 
+QPainter& PictureBox::linePainter() {
+    if (!linePainter_) {
+        linePainter_ = std::make_unique<QPainter>(&raster_);
+    }
+    return *linePainter_;
+}
+
+void PictureBox::finishLines() const { linePainter_.reset(); }
+
+// Reading the raster while the line painter is open is safe: that painter only writes into it.
 void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
@@ -227,6 +243,7 @@ void PictureBox::moved() {
     if (pixels == raster_.size() || pixels.isEmpty()) {
         return;
     }
+    finishLines();
     QImage grown = blankRaster(pixels, color(backColor_));
     {
         QPainter painter(&grown);

@@ -6,7 +6,10 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
+
+#include <memory>
 
 namespace talven::toolkit {
 
@@ -37,7 +40,10 @@ public:
     void Print(const QString& text);
     void PaintPicture(const StdPicture& picture, float x, float y, float width, float height);
 
-    StdPicture Image() const { return StdPicture(raster_); }
+    StdPicture Image() const {
+        finishLines();
+        return StdPicture(raster_);
+    }
     StdPicture Picture() const { return picture_; }
     void setPicture(const StdPicture& picture);
 
@@ -64,7 +70,10 @@ public:
     void setMouseIcon(const StdPicture& icon);
 
     // The raster itself, for painting elsewhere without a copy.
-    const QImage& raster() const { return raster_; }
+    const QImage& raster() const {
+        finishLines();
+        return raster_;
+    }
 
 signals:
     void MouseDown(int Button, int Shift, float X, float Y);
@@ -83,10 +92,19 @@ protected:
 
 private:
     void repaintRaster();
+    QPainter& linePainter();
+    void finishLines() const;
     QColor color(OLE_COLOR value) const { return resolveColor(value, palette()); }
     void applyPointer();
 
     QImage raster_;
+    // Freehand strokes arrive as many short segments, and opening a painter costs more than
+    // drawing one of them, so the painter of Line stays open on the raster between segments.
+    // Whatever else paints or replaces the raster closes it first; so do Image and raster, so
+    // that their copies share the pixels (a copy of an image being painted is a deep copy).
+    // Declared after the raster, so that it closes before the raster goes.
+    mutable std::unique_ptr<QPainter> linePainter_;
+    QPen linePen_;
     StdPicture picture_;
     QFont font_;
     OLE_COLOR backColor_ = vbButtonFace;
