@@ -20,8 +20,8 @@ void whiten(PictureBox* canvas) {
     canvas->setBackColor(vbWhite);
 }
 
-// A pointer move reporting the buttons held (QTest's own moves without a button held only move
-// the cursor).
+// A pointer move reporting exactly the buttons given, so that moves with the right, the middle or
+// several buttons held need no presses of their own.
 void moveTo(QWidget* canvas, QPointF twips, Qt::MouseButtons buttons = Qt::LeftButton) {
     const QPointF local(twips.x() / 15, twips.y() / 15);
     QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton, buttons,
