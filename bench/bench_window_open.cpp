@@ -48,9 +48,26 @@ void BM_BareDialogOpen(benchmark::State& state) {
     }
 }
 
+// The window object lives as long as the library, as in a host; each opening loads the window
+// (makes its controls and runs the start-up), shows its first frame and unloads it again.
 void BM_EditorWindowOpen(benchmark::State& state) {
     // "ER" paints both templates stretched; another department leaves the canvases black.
     talven::objAD()->mvarDepartment = QString::fromLatin1(state.range(0) ? "ER" : "XX");
+    static talven::frmAnatomicalDiagram form;
+    for (auto _ : state) {
+        form.Show();
+        if (!QTest::qWaitForWindowExposed(&form)) {
+            state.SkipWithError("window not exposed");
+        }
+        QCoreApplication::processEvents();
+        form.Unload();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The first opening in a process, window object included.
+void BM_EditorWindowFirstOpen(benchmark::State& state) {
+    talven::objAD()->mvarDepartment = QStringLiteral("ER");
     for (auto _ : state) {
         talven::frmAnatomicalDiagram form;
         form.Show();
@@ -65,17 +82,31 @@ void BM_EditorWindowOpen(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BareDialogOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorWindowOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// TALVEN_BENCH_ITERATIONS fixes the iteration count, for counting instructions under callgrind
+// (bench/count_instructions.sh), where wall-clock calibration would take minutes.
+static void registerBenchmarks() {
+    const int fixed = qEnvironmentVariableIntValue("TALVEN_BENCH_ITERATIONS");
+    const auto unit = [fixed](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond);
+        if (fixed > 0) {
+            b->Iterations(fixed);
+        }
+    };
+    unit(benchmark::RegisterBenchmark("BM_BareDialogOpen", BM_BareDialogOpen));
+    unit(benchmark::RegisterBenchmark("BM_EditorWindowOpen", BM_EditorWindowOpen)->Arg(0)->Arg(1));
+    unit(benchmark::RegisterBenchmark("BM_EditorWindowFirstOpen", BM_EditorWindowFirstOpen));
+}
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_EditorWindowOpen/0", "BM_BareDialogOpen"},
-                            {"BM_EditorWindowOpen/1", "BM_BareDialogOpen"}});
+                            {"BM_EditorWindowOpen/1", "BM_BareDialogOpen"},
+                            {"BM_EditorWindowFirstOpen", "BM_BareDialogOpen"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "platform/toolkit/picture_box.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,12 +31,23 @@ QPointF toPixels(float x, float y) { return {twipsToPixels(x), twipsToPixels(y)}
 
 QCursor cursorForPointer(int mousePointer, const StdPicture& mouseIcon) {
     switch (mousePointer) {
-    case vbCustom:
+    case vbCustom: {
         if (mouseIcon.isNull()) {
             return QCursor(Qt::ArrowCursor);
         }
-        return QCursor(QPixmap::fromImage(mouseIcon.image()), mouseIcon.hotSpot().x(),
-                       mouseIcon.hotSpot().y());
+        // Both canvases take the same few pointer pictures again and again.
+        static QHash<qint64, QCursor> made;
+        const qint64 key = mouseIcon.image().cacheKey();
+        auto found = made.find(key);
+        if (found == made.end()) {
+            if (made.size() > 16) {
+                made.clear();
+            }
+            found = made.insert(key, QCursor(QPixmap::fromImage(mouseIcon.image()),
+                                             mouseIcon.hotSpot().x(), mouseIcon.hotSpot().y()));
+        }
+        return found.value();
+    }
     case vbHourglass: return QCursor(Qt::WaitCursor);
     case 2: return QCursor(Qt::CrossCursor);
     case 3: return QCursor(Qt::IBeamCursor);
@@ -126,7 +138,7 @@ void PictureBox::Print(const QString& text) {
     currentY_ = float(currentY_ + pixelsToTwips(metrics.height()));
 }
 
-// The last stretched copy of each picture is kept: windows paint the same template stretched to
+// The last stretched copies of pictures are kept: windows paint the same template stretched to
 // the same canvas at every opening and clearing.
 static QImage stretchedCopy(const QImage& source, QSize size) {
     struct Stretched {
@@ -139,13 +151,23 @@ static QImage stretchedCopy(const QImage& source, QSize size) {
             return entry.image;
         }
     }
-    QImage image = source.convertToFormat(QImage::Format_RGB32)
-                       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    if (image.size() != size) {
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (kept.size() >= 4) {
         kept.removeFirst();
     }
     kept.append({source.cacheKey(), image});
     return image;
+}
+
+// A picture in the raster's own format draws as a plain copy; others are converted once.
+static QImage displayCopy(const QImage& source) {
+    if (source.format() == QImage::Format_RGB32 || source.hasAlphaChannel()) {
+        return source;
+    }
+    return stretchedCopy(source, source.size());
 }
 
 void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float width,
@@ -209,10 +231,11 @@ void PictureBox::applyPointer() {
 // was drawn before is gone.
 void PictureBox::repaintRaster() {
     finishLines();
-    raster_ = blankRaster(raster_.size(), color(backColor_));
+    // Filled in place: a copy handed out by Image keeps its own pixels.
+    raster_.fill(color(backColor_));
     if (!picture_.isNull()) {
         QPainter painter(&raster_);
-        painter.drawImage(QPointF(0, 0), picture_.image());
+        painter.drawImage(QPointF(0, 0), displayCopy(picture_.image()));
     }
     update();
 }
