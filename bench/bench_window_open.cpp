@@ -7,15 +7,16 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
 namespace {
 
 class RasterWidget : public QWidget {
 public:
-    explicit RasterWidget(QWidget* parent) : QWidget(parent), image_(1000, 752, QImage::Format_RGB32) {
+    explicit RasterWidget(QWidget* parent)
+        : QWidget(parent), image_(1000, 752, QImage::Format_RGB32) {
         image_.fill(Qt::white);
         setAttribute(Qt::WA_StaticContents);
         setGeometry(4, 72, 1000, 752);

@@ -69,8 +69,7 @@ bool seed(QSqlDatabase& db, QString* error) {
              QStringLiteral("88"), QStringLiteral("18")},
             error) &&
         run(db, QStringLiteral("INSERT INTO Build_File.tbCoAddress VALUES (?, ?, ?)"),
-            {QStringLiteral("4100"), QStringLiteral("Casmere"), QStringLiteral("Del Varo")},
-            error);
+            {QStringLiteral("4100"), QStringLiteral("Casmere"), QStringLiteral("Del Varo")}, error);
     if (!ok) {
         db.rollback();
         return false;
@@ -90,8 +89,8 @@ QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error) {
         *error = QStringLiteral("Cannot create the data folder %1").arg(dataDir);
         return {};
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                QStringLiteral("talven-demo"));
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("talven-demo"));
     db.setDatabaseName(QStringLiteral(":memory:"));
     if (!db.open()) {
         *error = db.lastError().text();

@@ -32,10 +32,10 @@ public:
     ~frmAnatomicalDiagram() override;
 
     // ---- Controls (made at each load, destroyed at each unload) ----
-    toolkit::PictureBox* Picture1 = nullptr; // front and back views
-    toolkit::PictureBox* Picture2 = nullptr; // left and right side views
-    toolkit::LineControl* Line1 = nullptr;   // line tool preview on Picture1
-    toolkit::LineControl* Line2 = nullptr;   // line tool preview on Picture2
+    toolkit::PictureBox* Picture1 = nullptr;       // front and back views
+    toolkit::PictureBox* Picture2 = nullptr;       // left and right side views
+    toolkit::LineControl* Line1 = nullptr;         // line tool preview on Picture1
+    toolkit::LineControl* Line2 = nullptr;         // line tool preview on Picture2
     toolkit::ControlArray<toolkit::Label> lblArr;  // text labels on Picture1
     toolkit::ControlArray<toolkit::Label> lblArr1; // text labels on Picture2
 
@@ -134,8 +134,12 @@ public:
         VBBoolean* changed;
         VBBoolean* cleared;
     };
-    CanvasParts frontBackParts() { return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB}; }
-    CanvasParts sideParts() { return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide}; }
+    CanvasParts frontBackParts() {
+        return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB};
+    }
+    CanvasParts sideParts() {
+        return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide};
+    }
 
 protected:
     void Form_Load() override;

@@ -14,8 +14,9 @@ void frmAnatomicalDiagram::cmdExit_Click() {
         Unload();
         return;
     }
-    switch (MsgBox(QStringLiteral("Do you want to save the changes before closing the application?"),
-                   vbYesNoCancel + vbQuestion, QString())) {
+    switch (
+        MsgBox(QStringLiteral("Do you want to save the changes before closing the application?"),
+               vbYesNoCancel + vbQuestion, QString())) {
     case vbYes:
         cmdSave_Click();
         Unload();
@@ -26,7 +27,8 @@ void frmAnatomicalDiagram::cmdExit_Click() {
         blnDirty = False;
         Unload();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

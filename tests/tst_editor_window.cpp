@@ -52,10 +52,10 @@ private slots:
         QTest::newRow("cmdSave") << "cmdSave" << QRect(8280, 60, 2505, 525) << "&Save" << true;
         QTest::newRow("cmdPrintFrontBack") << "cmdPrintFrontBack" << QRect(8280, 570, 2505, 345)
                                            << "Print Front and Back Views Only" << false;
-        QTest::newRow("cmdSavePrintClose") << "cmdSavePrintClose" << QRect(10770, 60, 2265, 525)
-                                           << "S&ave Print && Close" << true;
-        QTest::newRow("cmdPrintSide") << "cmdPrintSide" << QRect(10770, 570, 2265, 345)
-                                      << "Print Side Views Only" << false;
+        QTest::newRow("cmdSavePrintClose")
+            << "cmdSavePrintClose" << QRect(10770, 60, 2265, 525) << "S&ave Print && Close" << true;
+        QTest::newRow("cmdPrintSide")
+            << "cmdPrintSide" << QRect(10770, 570, 2265, 345) << "Print Side Views Only" << false;
         QTest::newRow("cmdExit") << "cmdExit" << QRect(13170, 60, 1515, 855) << "E&xit" << true;
     }
     void toolStripControls() {
@@ -68,9 +68,8 @@ private slots:
         QVERIFY2(button, qPrintable(name));
         QCOMPARE(button->parentWidget(), static_cast<QWidget*>(fx.form.Picture3));
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->geometry(),
-                 QRect(twips.x() / 15, twips.y() / 15, (twips.width() + 7) / 15,
-                       (twips.height() + 7) / 15));
+        QCOMPARE(button->geometry(), QRect(twips.x() / 15, twips.y() / 15, (twips.width() + 7) / 15,
+                                           (twips.height() + 7) / 15));
         QCOMPARE(button->font().family(), QStringLiteral("Arial"));
         QCOMPARE(button->font().pointSizeF(), arial ? 9.75 : 8.25);
         QVERIFY(button->toolTip().isEmpty());
@@ -173,8 +172,8 @@ private slots:
             QCOMPARE(EditorFixture::pixelAt(canvas, 14970, 11265), QColor(Qt::white));
             QVERIFY(!canvas->Picture().isNull());
         }
-        const QImage expected = f.Image1.Picture().image().scaled(
-            1000, 752, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage expected = f.Image1.Picture().image().scaled(1000, 752, Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation);
         int differing = 0;
         for (int y = 0; y < 752; y += 4) {
             for (int x = 0; x < 1000; x += 4) {

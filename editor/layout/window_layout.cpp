@@ -102,8 +102,10 @@ void frmAnatomicalDiagram::createToolStrip() {
         {"cmdFrontBack", &cmdFrontBack, 5130, 300, 1515, 615, "&Front and Back", true},
         {"cmdSide", &cmdSide, 6630, 300, 1515, 615, "&Left and Right", true},
         {"cmdSave", &cmdSave, 8280, 60, 2505, 525, "&Save", true},
-        {"cmdPrintFrontBack", &cmdPrintFrontBack, 8280, 570, 2505, 345, "Print Front and Back Views Only", false},
-        {"cmdSavePrintClose", &cmdSavePrintClose, 10770, 60, 2265, 525, "S&ave Print && Close", true},
+        {"cmdPrintFrontBack", &cmdPrintFrontBack, 8280, 570, 2505, 345,
+         "Print Front and Back Views Only", false},
+        {"cmdSavePrintClose", &cmdSavePrintClose, 10770, 60, 2265, 525, "S&ave Print && Close",
+         true},
         {"cmdPrintSide", &cmdPrintSide, 10770, 570, 2265, 345, "Print Side Views Only", false},
         {"cmdExit", &cmdExit, 13170, 60, 1515, 855, "E&xit", true},
     };
@@ -130,8 +132,8 @@ void frmAnatomicalDiagram::createSelector() {
     struct Dot {
         double left, top, diameter;
     };
-    const Dot dots[8] = {{240, 300, 30},  {510, 300, 45},  {750, 300, 60},  {1020, 300, 75},
-                         {210, 540, 90},  {480, 540, 105}, {720, 540, 120}, {990, 540, 135}};
+    const Dot dots[8] = {{240, 300, 30}, {510, 300, 45},  {750, 300, 60},  {1020, 300, 75},
+                         {210, 540, 90}, {480, 540, 105}, {720, 540, 120}, {990, 540, 135}};
     for (int i = 0; i < 8; ++i) {
         auto* dot = new Shape(FraOptDot);
         dot->setObjectName(QStringLiteral("shpDot(%1)").arg(i));

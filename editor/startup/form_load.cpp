@@ -62,7 +62,9 @@ void frmAnatomicalDiagram::Form_Load() {
     findScratchFolder();
 }
 
-void frmAnatomicalDiagram::Form_Unload() { destroyControls(); }
+void frmAnatomicalDiagram::Form_Unload() {
+    destroyControls();
+}
 
 void frmAnatomicalDiagram::resetStateFields() {
     strDrive.clear();

@@ -16,8 +16,8 @@ public:
     Control* operator()(int index) const {
         const auto it = elements_.find(index);
         if (it == elements_.end()) {
-            throw ToolkitError(340, QStringLiteral("Control array element '%1' doesn't exist")
-                                        .arg(index));
+            throw ToolkitError(
+                340, QStringLiteral("Control array element '%1' doesn't exist").arg(index));
         }
         return it->second;
     }

@@ -36,8 +36,12 @@ void Form::setClientSize(double width, double height) {
     setFixedSize(twipsToPixelsRounded(width), twipsToPixelsRounded(height));
 }
 
-double Form::ScaleWidth() const { return pixelsToTwips(width()); }
-double Form::ScaleHeight() const { return pixelsToTwips(height()); }
+double Form::ScaleWidth() const {
+    return pixelsToTwips(width());
+}
+double Form::ScaleHeight() const {
+    return pixelsToTwips(height());
+}
 
 void Form::ShowModal() {
     if (loaded_) {
@@ -95,7 +99,8 @@ void Form::Unload() {
     }
     hide();
     // The controls may be in the middle of the handler that asked for the unload.
-    QMetaObject::invokeMethod(this, [this] { finishUnload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { finishUnload(); }, Qt::QueuedConnection);
 }
 
 void Form::finishUnload() {
@@ -111,7 +116,9 @@ void Form::finishUnload() {
 }
 
 // The close box unloads the window; Escape does nothing, so no key press can close it.
-void Form::reject() { Unload(); }
+void Form::reject() {
+    Unload();
+}
 
 void Form::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

@@ -108,13 +108,15 @@ void Label::fitToText() {
     if (!autoSize_) {
         return;
     }
-    const QSize hint = caption_.isEmpty() ? QSize(frameWidth() * 2, fontMetrics().height())
-                                          : sizeHint();
+    const QSize hint =
+        caption_.isEmpty() ? QSize(frameWidth() * 2, fontMetrics().height()) : sizeHint();
     resize(hint);
     takeSizeFromWidget();
 }
 
-void Label::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void Label::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void Label::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();

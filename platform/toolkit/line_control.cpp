@@ -61,8 +61,8 @@ void LineControl::placeOverLine() {
 void LineControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.translate(-pos());
-    painter.setPen(QPen(resolveColor(borderColor_), borderWidth_, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(resolveColor(borderColor_), borderWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF a(twipsToPixels(x1_), twipsToPixels(y1_));
     const QPointF b(twipsToPixels(x2_), twipsToPixels(y2_));
     if (a == b) {

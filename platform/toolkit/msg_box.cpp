@@ -15,11 +15,16 @@ MsgBoxResponder& responder() {
 
 QMessageBox::Icon iconOf(int buttons) {
     switch (buttons & 0x70) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -43,7 +48,9 @@ int showRealMessageBox(const MsgBoxRequest& request) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         cancelAnswer = vbNo;
         break;
-    default: box->setStandardButtons(QMessageBox::Ok); break;
+    default:
+        box->setStandardButtons(QMessageBox::Ok);
+        break;
     }
     const int result = box->exec();
     if (!box) {
@@ -51,11 +58,16 @@ int showRealMessageBox(const MsgBoxRequest& request) {
     }
     delete box;
     switch (result) {
-    case QMessageBox::Ok: return vbOK;
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
-    case QMessageBox::Cancel: return vbCancel;
-    default: return cancelAnswer;
+    case QMessageBox::Ok:
+        return vbOK;
+    case QMessageBox::Yes:
+        return vbYes;
+    case QMessageBox::No:
+        return vbNo;
+    case QMessageBox::Cancel:
+        return vbCancel;
+    default:
+        return cancelAnswer;
     }
 }
 
@@ -75,6 +87,8 @@ MsgBoxResponder setMsgBoxResponder(MsgBoxResponder next) {
     return previous;
 }
 
-void DoEvents() { QCoreApplication::processEvents(); }
+void DoEvents() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace talven::toolkit

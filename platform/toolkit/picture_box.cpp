@@ -25,7 +25,9 @@ QImage blankRaster(QSize size, const QColor& color) {
     return image;
 }
 
-QPointF toPixels(float x, float y) { return {twipsToPixels(x), twipsToPixels(y)}; }
+QPointF toPixels(float x, float y) {
+    return {twipsToPixels(x), twipsToPixels(y)};
+}
 
 } // namespace
 
@@ -48,10 +50,14 @@ QCursor cursorForPointer(int mousePointer, const StdPicture& mouseIcon) {
         }
         return found.value();
     }
-    case vbHourglass: return QCursor(Qt::WaitCursor);
-    case 2: return QCursor(Qt::CrossCursor);
-    case 3: return QCursor(Qt::IBeamCursor);
-    default: return QCursor(Qt::ArrowCursor);
+    case vbHourglass:
+        return QCursor(Qt::WaitCursor);
+    case 2:
+        return QCursor(Qt::CrossCursor);
+    case 3:
+        return QCursor(Qt::IBeamCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
     }
 }
 
@@ -114,7 +120,8 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
     currentX_ = x2;
     currentY_ = y2;
     const double margin = drawWidth_ / 2.0 + 2;
-    update(QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect());
+    update(
+        QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
 // Text is laid out from the whole pixel of the current position, top-left aligned, the way a
@@ -129,8 +136,7 @@ void PictureBox::Print(const QString& text) {
             QPainter painter(&raster_);
             painter.setFont(font_);
             painter.setPen(color(foreColor_));
-            painter.drawText(QRect(at, raster_.size()), Qt::AlignLeft | Qt::AlignTop, text,
-                             &drawn);
+            painter.drawText(QRect(at, raster_.size()), Qt::AlignLeft | Qt::AlignTop, text, &drawn);
         }
         update(drawn.adjusted(-2, -2, 2, 2));
     }
@@ -207,7 +213,9 @@ void PictureBox::setFontSize(double points) {
     }
 }
 
-void PictureBox::setFontName(const QString& family) { font_.setFamily(family); }
+void PictureBox::setFontName(const QString& family) {
+    font_.setFamily(family);
+}
 
 void PictureBox::setMousePointer(int pointer) {
     mousePointer_ = pointer;
@@ -247,7 +255,9 @@ QPainter& PictureBox::linePainter() {
     return *linePainter_;
 }
 
-void PictureBox::finishLines() const { linePainter_.reset(); }
+void PictureBox::finishLines() const {
+    linePainter_.reset();
+}
 
 // Reading the raster while the line painter is open is safe: that painter only writes into it.
 void PictureBox::paintEvent(QPaintEvent* event) {

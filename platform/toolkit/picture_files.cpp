@@ -35,7 +35,9 @@ QImage decode(const QByteArray& data, const char* format = nullptr) {
     return reader.read();
 }
 
-[[noreturn]] void invalidPicture() { throw ToolkitError(481, QStringLiteral("Invalid picture")); }
+[[noreturn]] void invalidPicture() {
+    throw ToolkitError(481, QStringLiteral("Invalid picture"));
+}
 
 } // namespace
 

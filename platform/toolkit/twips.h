@@ -10,8 +10,14 @@ namespace talven::toolkit {
 inline constexpr double TwipsPerPixel = 15.0;
 inline constexpr int LogicalDpi = 96;
 
-inline double twipsToPixels(double twips) { return twips / TwipsPerPixel; }
-inline int twipsToPixelsRounded(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
-inline double pixelsToTwips(double pixels) { return pixels * TwipsPerPixel; }
+inline double twipsToPixels(double twips) {
+    return twips / TwipsPerPixel;
+}
+inline int twipsToPixelsRounded(double twips) {
+    return int(std::lround(twips / TwipsPerPixel));
+}
+inline double pixelsToTwips(double pixels) {
+    return pixels * TwipsPerPixel;
+}
 
 } // namespace talven::toolkit

@@ -13,7 +13,9 @@ inline constexpr VBBoolean True = -1;
 inline constexpr VBBoolean False = 0;
 
 // The date-time value zero: midnight of 30 December 1899.
-inline QDateTime zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+inline QDateTime zeroDate() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
 
 // Text to a 32-bit integer the way the toolkit converts it: blanks around are ignored, a
 // fraction rounds half to even; text that is no number is a type mismatch.
