@@ -49,6 +49,17 @@ void BM_BareDialogOpen(benchmark::State& state) {
     }
 }
 
+// One opening of the editor window: load (controls and start-up), first frame, unload.
+void openOnce(talven::frmAnatomicalDiagram& form, benchmark::State& state) {
+    form.Show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        state.SkipWithError("window not exposed");
+    }
+    QCoreApplication::processEvents();
+    form.Unload();
+    QCoreApplication::processEvents();
+}
+
 // The window object lives as long as the library, as in a host; each opening loads the window
 // (makes its controls and runs the start-up), shows its first frame and unloads it again.
 void BM_EditorWindowOpen(benchmark::State& state) {
@@ -56,13 +67,7 @@ void BM_EditorWindowOpen(benchmark::State& state) {
     talven::objAD()->mvarDepartment = QString::fromLatin1(state.range(0) ? "ER" : "XX");
     static talven::frmAnatomicalDiagram form;
     for (auto _ : state) {
-        form.Show();
-        if (!QTest::qWaitForWindowExposed(&form)) {
-            state.SkipWithError("window not exposed");
-        }
-        QCoreApplication::processEvents();
-        form.Unload();
-        QCoreApplication::processEvents();
+        openOnce(form, state);
     }
 }
 
@@ -71,13 +76,7 @@ void BM_EditorWindowFirstOpen(benchmark::State& state) {
     talven::objAD()->mvarDepartment = QStringLiteral("ER");
     for (auto _ : state) {
         talven::frmAnatomicalDiagram form;
-        form.Show();
-        if (!QTest::qWaitForWindowExposed(&form)) {
-            state.SkipWithError("window not exposed");
-        }
-        QCoreApplication::processEvents();
-        form.Unload();
-        QCoreApplication::processEvents();
+        openOnce(form, state);
     }
 }
 

@@ -47,15 +47,7 @@ void Form::ShowModal() {
     if (loaded_) {
         throw ToolkitError(400, QStringLiteral("Form already displayed; can't show modally"));
     }
-    loaded_ = true;
-    modal_ = true;
-    unloadRequested_ = false;
-    try {
-        Form_Load();
-    } catch (...) {
-        finishUnload();
-        throw;
-    }
+    load(true);
     if (!unloadRequested_) {
         QPointer<Form> guard(this);
         exec();
@@ -71,18 +63,23 @@ void Form::Show() {
         raise();
         return;
     }
+    load(false);
+    if (!unloadRequested_) {
+        show();
+    }
+}
+
+// A load that fails leaves the window unloaded again before the failure goes on.
+void Form::load(bool modal) {
     loaded_ = true;
-    modal_ = false;
+    modal_ = modal;
     unloadRequested_ = false;
-    setModal(false);
+    setModal(modal);
     try {
         Form_Load();
     } catch (...) {
         finishUnload();
         throw;
-    }
-    if (!unloadRequested_) {
-        show();
     }
 }
 

@@ -42,6 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void load(bool modal);
     void finishUnload();
 
     int mousePointer_ = 0;
