@@ -3,6 +3,7 @@
 #include "support/editor_fixture.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace talven;
@@ -44,14 +45,14 @@ void stroke(QWidget* canvas, const QList<QPointF>& points) {
     release(canvas, points.last());
 }
 
-// Alt and the key, typed where the keyboard focus is (the front canvas at start); returns once
-// the button has been clicked.
+// Alt and the key, typed where the keyboard focus is (the front canvas at start); the button is
+// clicked before the key press returns, so a stroke right after it already uses its tool.
 void accessKey(EditorFixture& fx, Qt::Key key, QAbstractButton* button) {
     fx.form.activateWindow();
     QWidget* focus = QApplication::focusWidget();
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
     QTest::keyClick(focus ? focus : &fx.form, key, Qt::AltModifier);
-    QVERIFY2(button->isDown(), "the access key did not reach its button");
-    QTRY_VERIFY(!button->isDown());
+    QVERIFY2(clicked.size() == 1, "the access key did not click its button at once");
 }
 
 // Number of pixels of the colour in the raster column x, between rows y0 and y1 (pixels).

@@ -9,7 +9,7 @@
 namespace talven::toolkit {
 
 // Command button. The letter after "&" in the caption is its access key (Alt and the letter
-// click it, wherever the keyboard focus is); "&&" shows one ampersand.
+// click it at once, wherever the keyboard focus is); "&&" shows one ampersand.
 class CommandButton : public ControlBase<QPushButton> {
     Q_OBJECT
 public:
@@ -21,6 +21,9 @@ public:
 
 signals:
     void Click();
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // Command button in graphical style: its picture above its caption.
@@ -37,6 +40,9 @@ public:
 
 signals:
     void Click();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     StdPicture picture_;
