@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace talven::toolkit {
 
@@ -29,7 +30,17 @@ QMessageBox::Icon iconOf(int buttons) {
 }
 
 int showRealMessageBox(const MsgBoxRequest& request) {
-    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeModalWidget());
+    const QPointer<QWidget> owner = QApplication::activeModalWidget()
+                                        ? QApplication::activeModalWidget()
+                                        : QApplication::activeWindow();
+    // The window that asked takes the keyboard back when the box closes, also where no window
+    // manager hands it back.
+    const auto giveBackFocus = qScopeGuard([owner] {
+        if (owner && owner->isVisible()) {
+            owner->activateWindow();
+        }
+    });
+    QPointer<QMessageBox> box = new QMessageBox(owner);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->setIcon(iconOf(request.buttons));
     box->setText(request.prompt);
