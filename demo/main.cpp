@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -89,13 +90,16 @@ IDispatch* createUser(const QString& connectionName, const QString& employeeCode
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!displayAvailable()) {
-        fail(QStringLiteral("cannot show the editor window: no display (set DISPLAY, or run under "
-                            "xvfb-run)"));
-        return 2;
+    // Without a display only the options can be read (--help works anywhere); the window toolkit
+    // would end the process instead of failing.
+    const bool display = displayAvailable();
+    std::unique_ptr<QCoreApplication> app;
+    if (display) {
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("talven-demo"));
+    QCoreApplication::setApplicationName(QStringLiteral("talven-demo"));
 
     const demo::DemoPatient patient = demo::demoPatient();
     QCommandLineParser parser;
@@ -131,7 +135,12 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("DIR"), defaultData);
     parser.addOptions(
         {hospnum, idnum, gender, department, frontback, side, employeeCode, employeeName, data});
-    parser.process(app);
+    parser.process(*app);
+    if (!display) {
+        fail(QStringLiteral("cannot show the editor window: no display (set DISPLAY, or run under "
+                            "xvfb-run)"));
+        return 2;
+    }
 
     QString error;
     QSqlDatabase db = demo::openDemoDatabase(parser.value(data), &error);
