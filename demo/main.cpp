@@ -2,6 +2,8 @@
 // database, the way a hospital information system embeds the component.
 #include "demo_database.h"
 
+#include "platform/os/display.h"
+
 #include "prjTalvenDLL/host_user.h"
 #include "prjTalvenDLL/prjTalvenDLL.h"
 
@@ -15,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-bool displayAvailable() {
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
-           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
 
 void fail(const QString& message) {
     std::fprintf(stderr, "talven-demo: %s\n", qPrintable(message));
@@ -92,7 +89,8 @@ IDispatch* createUser(const QString& connectionName, const QString& employeeCode
 int main(int argc, char* argv[]) {
     // Without a display only the options can be read (--help works anywhere); the window toolkit
     // would end the process instead of failing.
-    const bool display = displayAvailable();
+    QString noDisplay;
+    const bool display = talven::os::displayReachable(&noDisplay);
     std::unique_ptr<QCoreApplication> app;
     if (display) {
         app = std::make_unique<QApplication>(argc, argv);
@@ -137,8 +135,8 @@ int main(int argc, char* argv[]) {
         {hospnum, idnum, gender, department, frontback, side, employeeCode, employeeName, data});
     parser.process(*app);
     if (!display) {
-        fail(QStringLiteral("cannot show the editor window: no display (set DISPLAY, or run under "
-                            "xvfb-run)"));
+        fail(QStringLiteral("cannot show the editor window: %1; set DISPLAY, or run under xvfb-run")
+                 .arg(noDisplay));
         return 2;
     }
 

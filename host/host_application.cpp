@@ -1,27 +1,17 @@
 #include "host/host_application.h"
 
+#include "platform/os/display.h"
+
 #include <QApplication>
 #include <QThread>
 
 namespace talven {
 
-namespace {
-
-// Without a display the toolkit would end the host's process instead of failing.
-bool displayAvailable() {
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-} // namespace
-
 bool ensureApplication(QString* reason) {
     QCoreApplication* existing = QCoreApplication::instance();
     if (!existing) {
-        if (!displayAvailable()) {
-            *reason = QStringLiteral("No display to show the editor window on (DISPLAY, "
-                                     "WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)");
+        // Without a display the toolkit would end the host's process instead of failing.
+        if (!os::displayReachable(reason)) {
             return false;
         }
         // The application keeps references to its arguments for its whole life. It is never

@@ -1,4 +1,5 @@
 // Canvas and control semantics of the toolkit layer that the editor relies on.
+#include "platform/os/display.h"
 #include "platform/toolkit/control_array.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/line_control.h"
@@ -10,6 +11,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -340,6 +342,35 @@ private slots:
             }
         });
         QCOMPARE(MsgBox(QStringLiteral("Real?"), vbYesNo), vbYes);
+    }
+
+    void displayReachable_data() {
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << true;
+        QTest::newRow("X display that does not answer")
+            << QByteArray("xcb") << QByteArray(":97531") << false;
+        QTest::newRow("no display named") << QByteArray() << QByteArray() << false;
+    }
+    void displayReachable() {
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, display);
+        QFETCH(bool, reachable);
+        const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray savedDisplay = qgetenv("DISPLAY");
+        const QByteArray savedWayland = qgetenv("WAYLAND_DISPLAY");
+        const auto restore = qScopeGuard([&] {
+            qputenv("QT_QPA_PLATFORM", savedPlatform);
+            qputenv("DISPLAY", savedDisplay);
+            qputenv("WAYLAND_DISPLAY", savedWayland);
+        });
+        qputenv("QT_QPA_PLATFORM", platform);
+        qputenv("DISPLAY", display);
+        qunsetenv("WAYLAND_DISPLAY");
+        QString reason;
+        QCOMPARE(talven::os::displayReachable(&reason), reachable);
+        QCOMPARE(reason.isEmpty(), reachable);
     }
 
     void clngConvertsColourText_data() {
