@@ -153,7 +153,8 @@ private:
     void createCanvases();
     void loadPictures();
     void connectHandlers();
-    void destroyControls();
+    void applyLayout();
+    void unloadRunTimeControls();
     // Start-up
     void resetStateFields();
     void openStoredDiagrams();

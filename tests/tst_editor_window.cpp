@@ -186,32 +186,65 @@ private slots:
         QCOMPARE(f.blnDirty, False);
     }
 
+    // The window object is reused; nothing of a closed showing may reach the next one.
     void secondOpeningStartsAfresh() {
         frmAnatomicalDiagram form;
-        objAD()->mvarDepartment = QStringLiteral("ER");
+        objAD()->mvarDepartment = QStringLiteral("MED");
         form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Picture1->setForeColor(vbRed);
-        form.Picture1->setDrawWidth(8);
+        // Change what the tools, the selector, the views and the text change.
+        QTest::mouseClick(form.btnRed1, Qt::LeftButton);
+        form.cmdDot_Click(7);
         form.Picture1->Line(1500, 1500, 6000, 1500);
-        form.lblArr.Load(1);
-        form.blnDirty = True;
-        form.blnChangedFB = True;
-        form.intDotIndex = 5;
-        form.strTool = QStringLiteral("Line");
+        form.Picture2->Line(1500, 1500, 6000, 1500);
+        QTest::mouseClick(form.btnLine, Qt::LeftButton);
+        QTest::mousePress(form.Picture1, Qt::RightButton, {}, QPoint(300, 300));
+        QVERIFY(form.Line1->Visible());
+        QTest::mouseClick(form.btnText1, Qt::LeftButton);
+        QTest::mouseClick(form.Picture1, Qt::LeftButton, {}, QPoint(400, 400));
+        QTest::keyClicks(form.Picture1, QStringLiteral("left behind"));
+        QVERIFY(form.lblArr.UBound() == 1);
+        QTest::mouseClick(form.cmdSide, Qt::LeftButton);
+        form.lblArr1.Load(1);
         form.Unload();
         QTRY_VERIFY(!form.isLoaded());
-        QVERIFY(form.Picture1 == nullptr);
+        QVERIFY(!form.Timer1->Enabled());
 
         form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.blnDirty, False);
         QCOMPARE(form.blnChangedFB, False);
         QCOMPARE(form.intDotIndex, std::int16_t(1));
+        QCOMPARE(form.intDrawWidth, std::int16_t(2));
         QCOMPARE(form.strTool, QStringLiteral("Pencil"));
+        QCOMPARE(form.strColor, QStringLiteral("0"));
+        QVERIFY(form.lblText == nullptr);
         QCOMPARE(form.lblArr.UBound(), 0);
+        QCOMPARE(form.lblArr1.UBound(), 0);
+        QVERIFY(form.lblArr(0)->Caption().isEmpty());
         QCOMPARE(form.findChildren<Label*>().size(), 4); // Label3, lblDot, lblArr(0), lblArr1(0)
-        QVERIFY(EditorFixture::pixelAt(form.Picture1, 3000, 1500) != QColor(Qt::red));
+        QVERIFY(form.Picture1->Visible());
+        QVERIFY(!form.Picture2->Visible());
+        QVERIFY(!form.Line1->Visible());
+        QCOMPARE(form.Line1->X1(), 7650.f);
+        QCOMPARE(form.Line1->BorderWidth(), 2);
+        QCOMPARE(form.Line1->BorderColor(), vbWindowText);
+        QCOMPARE(form.lblDot->Left(), 390.0);
+        QCOMPARE(form.lblDot->Top(), 180.0);
+        QCOMPARE(form.shpDot(7)->FillColor(), vbBlack);
+        QCOMPARE(form.shpDot(0)->FillColor(), vbWhite);
+        QCOMPARE(form.Picture1->ForeColor(), vbBlack);
+        QCOMPARE(form.Picture1->MouseIcon().hotSpot(), QPoint(12, 24));
+        QCOMPARE(form.Picture1->FontSize(), 10.25);
+        QCOMPARE(form.Picture2->Width(), 15000.0);
+        for (PictureBox* canvas : {form.Picture1, form.Picture2}) {
+            for (int x = 0; x < 1000; x += 7) {
+                for (int y = 0; y < 752; y += 7) {
+                    QCOMPARE(canvas->raster().pixelColor(x, y), QColor(Qt::black));
+                }
+            }
+        }
+        QVERIFY(form.Timer1->Enabled());
         form.Unload();
         QTRY_VERIFY(!form.isLoaded());
     }

@@ -10,6 +10,7 @@
 #include "platform/toolkit/vb_types.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -319,6 +320,20 @@ private slots:
         QCOMPARE(loaded->Left(), 240.0);
         QVERIFY_THROWS_EXCEPTION(ToolkitError, labels.Load(1));
         QVERIFY_THROWS_EXCEPTION(ToolkitError, labels(7));
+
+        // Only what was loaded at run time can go, and its control goes with it.
+        QVERIFY_THROWS_EXCEPTION(ToolkitError, labels.Unload(0));
+        labels.Load(2);
+        const QPointer<Label> second = labels(2);
+        labels.Unload(2);
+        QVERIFY(second.isNull());
+        labels.Load(2);
+        const QPointer<Label> again = labels(2);
+        labels.UnloadLoaded();
+        QVERIFY(again.isNull());
+        QCOMPARE(labels.UBound(), 0);
+        QCOMPARE(labels(0), first);
+        QCOMPARE(host.findChildren<Label*>().size(), 1);
     }
 
     void msgBoxResponderScriptsAnswers() {

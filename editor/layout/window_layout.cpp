@@ -15,7 +15,11 @@ constexpr double ArialSize = 9.75;
 
 } // namespace
 
-// Positions and sizes are twips in the control's container.
+// The controls are made at the first load of the window object and kept; every load then puts
+// each property that a tool, a handler or the start-up may change back to its layout value
+// (applyLayout), and every unload removes the controls loaded at run time (unloadRunTimeControls),
+// so each showing starts from the layout as if the window were made anew. Positions and sizes
+// are twips in the control's container.
 void frmAnatomicalDiagram::createControls() {
     setCaption(QStringLiteral("Anatomical Diagram"));
     setClientSize(14985, 11115);
@@ -25,8 +29,7 @@ void frmAnatomicalDiagram::createControls() {
 
     Timer1 = new TimerControl(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    Timer1->setEnabled(true);
+    Timer1->setEnabled(false);
 
     // Shortcut buttons of the selector, below the client area where they are not seen.
     for (int i = 0; i < 8; ++i) {
@@ -140,16 +143,12 @@ void frmAnatomicalDiagram::createSelector() {
         dot->Move(dots[i].left, dots[i].top, dots[i].diameter, dots[i].diameter);
         dot->setShapeKind(i == 3 ? vbShapeSquare : vbShapeCircle);
         dot->setFillStyle(vbFSSolid);
-        const OLE_COLOR color = i == 0 ? vbWhite : vbBlack;
-        dot->setFillColor(color);
-        dot->setBorderColor(color);
         dot->setVisible(true);
         shpDot.setElement(i, dot);
     }
 
     lblDot = new Label(FraOptDot);
     lblDot->setObjectName(QStringLiteral("lblDot"));
-    lblDot->Move(390, 180, 255, 255);
     lblDot->setBorderStyle(1);
     lblDot->setBackStyleOpaque(false);
     lblDot->setCaption(QString());
@@ -159,58 +158,96 @@ void frmAnatomicalDiagram::createSelector() {
 void frmAnatomicalDiagram::createCanvases() {
     Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->Move(60, 1080, 15000, 11280);
-    Picture1->setBackColor(vbBlack);
-    Picture1->setVisible(true);
-
     Picture2 = new PictureBox(this);
     Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->Move(0, 1680, 6720, 6210);
-    Picture2->setBackColor(vbBlack);
-    Picture2->setVisible(false);
-
     Line1 = new LineControl(Picture1);
     Line1->setObjectName(QStringLiteral("Line1"));
-    Line1->setX1(7650);
-    Line1->setY1(720);
-    Line1->setX2(10110);
-    Line1->setY2(2670);
-    Line1->setBorderWidth(2);
-    Line1->setVisible(false);
-
     Line2 = new LineControl(Picture2);
     Line2->setObjectName(QStringLiteral("Line2"));
-    Line2->setX1(1260);
-    Line2->setY1(1050);
-    Line2->setX2(3600);
-    Line2->setY2(3240);
-    Line2->setBorderWidth(2);
-    Line2->setVisible(false);
 
     // Text labels take no presses: a click on a label being typed reaches the canvas and ends it.
     auto* frontLabel = new Label(Picture1);
     frontLabel->setObjectName(QStringLiteral("lblArr(0)"));
-    frontLabel->Move(240, 270, 2115, 285);
     frontLabel->setBackStyleOpaque(false);
-    frontLabel->setForeColor(vbWindowText);
-    frontLabel->setAutoSize(true);
     frontLabel->setMouseTransparent(true);
-    frontLabel->setCaption(QString());
-    frontLabel->setVisible(true);
     lblArr.setElement(0, frontLabel);
 
     auto* sideLabel = new Label(Picture2);
     sideLabel->setObjectName(QStringLiteral("lblArr1(0)"));
-    sideLabel->Move(420, 1110, 1155, 435);
     sideLabel->setBackStyleOpaque(false);
     sideLabel->setMouseTransparent(true);
-    sideLabel->setCaption(QString());
-    sideLabel->setVisible(true);
     lblArr1.setElement(0, sideLabel);
 
-    // Picture1 comes first in the tab order and holds the keyboard focus at start.
     Picture3->lower();
+}
+
+// A canvas as laid out: black, no picture, nothing drawn, the toolkit's default pen, font and
+// pointer.
+static void layOutCanvas(PictureBox* canvas, double left, double top, double width, double height,
+                         bool visible) {
+    canvas->Move(left, top, width, height);
+    canvas->setPicture(StdPicture());
+    canvas->setBackColor(vbBlack);
+    canvas->setForeColor(vbButtonText);
+    canvas->setDrawWidth(1);
+    canvas->setFontSize(8.25);
+    canvas->setCurrentX(0);
+    canvas->setCurrentY(0);
+    canvas->setMousePointer(vbDefault);
+    canvas->setMouseIcon(StdPicture());
+    canvas->setVisible(visible);
+}
+
+static void layOutLine(LineControl* line, float x1, float y1, float x2, float y2) {
+    line->setX1(x1);
+    line->setY1(y1);
+    line->setX2(x2);
+    line->setY2(y2);
+    line->setBorderWidth(2);
+    line->setBorderColor(vbWindowText);
+    line->setVisible(false);
+}
+
+// A text label as laid out; an empty font takes the canvas's font again, as a new label does.
+static void layOutTextLabel(Label* label, OLE_COLOR color, double left, double top, double width,
+                            double height) {
+    label->setFont(QFont());
+    label->setForeColor(color);
+    label->setAutoSize(false);
+    label->setCaption(QString());
+    label->Move(left, top, width, height);
+    label->setVisible(true);
+}
+
+void frmAnatomicalDiagram::applyLayout() {
+    layOutCanvas(Picture1, 60, 1080, 15000, 11280, true);
+    layOutCanvas(Picture2, 0, 1680, 6720, 6210, false);
+    layOutLine(Line1, 7650, 720, 10110, 2670);
+    layOutLine(Line2, 1260, 1050, 3600, 3240);
+    layOutTextLabel(lblArr(0), vbWindowText, 240, 270, 2115, 285);
+    lblArr(0)->setAutoSize(true);
+    layOutTextLabel(lblArr1(0), vbButtonText, 420, 1110, 1155, 435);
+
+    for (int i = 0; i <= shpDot.UBound(); ++i) {
+        const OLE_COLOR color = i == 0 ? vbWhite : vbBlack;
+        shpDot(i)->setFillColor(color);
+        shpDot(i)->setBorderColor(color);
+    }
+    lblDot->Move(390, 180, 255, 255);
+
+    Timer1->setInterval(500);
+    Timer1->setEnabled(true);
+
+    // Picture1 comes first in the tab order and holds the keyboard focus at start.
     Picture1->setFocus();
+}
+
+// What the running window made goes with it: its loaded text labels, its timer ticks.
+void frmAnatomicalDiagram::unloadRunTimeControls() {
+    lblText = nullptr;
+    lblArr.UnloadLoaded();
+    lblArr1.UnloadLoaded();
+    Timer1->setEnabled(false);
 }
 
 // The pictures are decoded once per process; every showing shares the same image data.
@@ -235,32 +272,6 @@ void frmAnatomicalDiagram::loadPictures() {
     btnLine->setPicture(asset("btnLine.bmp"));
     btnRed1->setPicture(asset("btnRed1.bmp"));
     btnBlack1->setPicture(asset("btnBlack1.bmp"));
-}
-
-void frmAnatomicalDiagram::destroyControls() {
-    lblText = nullptr;
-    lblArr.clear();
-    lblArr1.clear();
-    shpDot.clear();
-    cmdDot.clear();
-    // Deleting the children deletes every control, loaded labels included.
-    const auto children = this->children();
-    for (QObject* child : children) {
-        if (child->isWidgetType() || qobject_cast<TimerControl*>(child)) {
-            delete child;
-        }
-    }
-    Picture1 = Picture2 = Picture3 = nullptr;
-    Line1 = Line2 = nullptr;
-    Label3 = lblDot = nullptr;
-    btnEraser1 = btnText1 = btnPencil1 = btnLine = btnRed1 = btnBlack1 = nullptr;
-    FraOptDot = nullptr;
-    cmdClear = cmdFrontBack = cmdSide = cmdSave = cmdPrintFrontBack = cmdSavePrintClose =
-        cmdPrintSide = cmdExit = nullptr;
-    Timer1 = nullptr;
-    for (ImageControl* image : {&Image1, &Image2, &Image3, &Image4, &Image5}) {
-        image->setPicture(StdPicture());
-    }
 }
 
 } // namespace talven

@@ -17,7 +17,10 @@ frmAnatomicalDiagram::~frmAnatomicalDiagram() = default;
 // Start-up, each time the window is loaded. A failure before the scratch folder step ends the
 // load and reaches the caller of ShowForm.
 void frmAnatomicalDiagram::Form_Load() {
-    createControls();
+    if (!Picture1) {
+        createControls();
+    }
+    applyLayout();
     resetStateFields();
 
     setMousePointer(vbDefault);
@@ -63,7 +66,7 @@ void frmAnatomicalDiagram::Form_Load() {
 }
 
 void frmAnatomicalDiagram::Form_Unload() {
-    destroyControls();
+    unloadRunTimeControls();
 }
 
 void frmAnatomicalDiagram::resetStateFields() {

@@ -3,6 +3,7 @@
 #include "platform/toolkit/toolkit_error.h"
 
 #include <map>
+#include <set>
 
 namespace talven::toolkit {
 
@@ -11,7 +12,11 @@ namespace talven::toolkit {
 // hidden. Elements live as long as their container.
 template <class Control> class ControlArray {
 public:
-    void setElement(int index, Control* control) { elements_[index] = control; }
+    // An element of the layout (design time), which Unload leaves alone.
+    void setElement(int index, Control* control) {
+        elements_[index] = control;
+        designTime_.insert(index);
+    }
 
     Control* operator()(int index) const {
         const auto it = elements_.find(index);
@@ -36,13 +41,35 @@ public:
         elements_[index] = control;
     }
 
+    // Removes an element loaded at run time, and its control.
+    void Unload(int index) {
+        Control* control = (*this)(index);
+        if (designTime_.count(index) != 0) {
+            throw ToolkitError(362, QStringLiteral("Can't unload controls created at design time"));
+        }
+        elements_.erase(index);
+        delete control;
+    }
+
+    // Removes every element loaded at run time.
+    void UnloadLoaded() {
+        for (auto it = elements_.begin(); it != elements_.end();) {
+            if (designTime_.count(it->first) == 0) {
+                delete it->second;
+                it = elements_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     int LBound() const { return elements_.empty() ? 0 : elements_.begin()->first; }
     int UBound() const { return elements_.empty() ? -1 : elements_.rbegin()->first; }
     int Count() const { return int(elements_.size()); }
-    void clear() { elements_.clear(); }
 
 private:
     std::map<int, Control*> elements_;
+    std::set<int> designTime_;
 };
 
 } // namespace talven::toolkit
