@@ -1,13 +1,22 @@
 #include "editor/frmAnatomicalDiagram.h"
 
 #include "platform/toolkit/msg_box.h"
+#include "platform/toolkit/toolkit_error.h"
 
 namespace talven {
 
 using namespace toolkit;
 
-// Writing to the image table arrives with the storage work; until then Save keeps the flags.
-void frmAnatomicalDiagram::cmdSave_Click() {}
+// This build cannot write to the patient image table yet. A Save that has something to write
+// fails with a message instead of pretending to succeed, so Exit's Yes keeps the window open
+// with the drawing rather than closing over it.
+void frmAnatomicalDiagram::cmdSave_Click() {
+    if (blnClearedFB || blnClearedSide || blnChangedFB || blnChangedSide) {
+        throw ToolkitError(
+            5, QStringLiteral("Saving to the patient image table is not available in this build; "
+                              "nothing was saved."));
+    }
+}
 
 void frmAnatomicalDiagram::cmdExit_Click() {
     if (blnDirty == False) {

@@ -281,6 +281,25 @@ private slots:
         QTRY_VERIFY(!fx.form.isLoaded());
     }
 
+    // Until the image store can be written, Yes must not close the window over the drawing.
+    void exitYesWithoutAnImageStoreKeepsTheDrawing() {
+        EditorFixture fx(QStringLiteral("XX"));
+        QTest::mouseClick(fx.form.Picture1, Qt::LeftButton, {}, QPoint(300, 300));
+        QCOMPARE(fx.form.blnDirty, True);
+        QStringList shown;
+        const MsgBoxResponder previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            shown << request.prompt;
+            return shown.size() == 1 ? vbYes : vbOK;
+        });
+        QTest::mouseClick(fx.form.cmdExit, Qt::LeftButton);
+        setMsgBoxResponder(previous);
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[1].contains(QStringLiteral("nothing was saved")));
+        QVERIFY(fx.form.isLoaded());
+        QCOMPARE(fx.form.blnChangedFB, True);
+        QCOMPARE(fx.form.blnDirty, True);
+    }
+
     void modalShowingReturnsWhenUnloaded() {
         frmAnatomicalDiagram form;
         objAD()->mvarDepartment = QStringLiteral("XX");
