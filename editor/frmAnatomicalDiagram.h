@@ -164,10 +164,15 @@ private:
     void canvasMouseMove(const CanvasParts& parts, int Button, int Shift, float X, float Y);
     void canvasMouseUp(const CanvasParts& parts, int Button, int Shift, float X, float Y);
     void canvasKeyPress(const CanvasParts& parts, int KeyAscii);
+    void takeEveryPointerMove();
+    void restorePointerMoveCompression();
     void textClick(const CanvasParts& parts, int Button, float X, float Y);
     // Text annotations
     void beginTextLabel(const CanvasParts& parts, float X, float Y);
     void endTextLabel();
+
+    bool pointerMovesTaken_ = false;
+    bool hostCompressedPointerMoves_ = true;
 };
 
 } // namespace talven

@@ -281,6 +281,21 @@ private slots:
         QTRY_VERIFY(!fx.form.isLoaded());
     }
 
+    // Every pointer move reaches the canvas while the editor is open; the host's setting is back
+    // when it closes.
+    void pointerMovesAreNotMergedWhileOpen() {
+        for (const bool hostSetting : {true, false}) {
+            QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, hostSetting);
+            {
+                EditorFixture fx(QStringLiteral("XX"));
+                QVERIFY(!QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+            }
+            QCOMPARE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents),
+                     hostSetting);
+        }
+        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    }
+
     // Until the image store can be written, Yes must not close the window over the drawing.
     void exitYesWithoutAnImageStoreKeepsTheDrawing() {
         EditorFixture fx(QStringLiteral("XX"));

@@ -17,6 +17,7 @@ frmAnatomicalDiagram::~frmAnatomicalDiagram() = default;
 // Start-up, each time the window is loaded. A failure before the scratch folder step ends the
 // load and reaches the caller of ShowForm.
 void frmAnatomicalDiagram::Form_Load() {
+    takeEveryPointerMove();
     if (!Picture1) {
         createControls();
     }
@@ -67,6 +68,7 @@ void frmAnatomicalDiagram::Form_Load() {
 
 void frmAnatomicalDiagram::Form_Unload() {
     unloadRunTimeControls();
+    restorePointerMoveCompression();
 }
 
 void frmAnatomicalDiagram::resetStateFields() {
