@@ -186,7 +186,11 @@ void frmAnatomicalDiagram::createCanvases() {
 static void layOutCanvas(PictureBox* canvas, double left, double top, double width, double height,
                          bool visible) {
     canvas->Move(left, top, width, height);
-    canvas->setPicture(StdPicture());
+    // Setting the background colour repaints the raster and so wipes what was drawn; the
+    // picture, if any, has to go first or it would be painted back.
+    if (!canvas->Picture().isNull()) {
+        canvas->setPicture(StdPicture());
+    }
     canvas->setBackColor(vbBlack);
     canvas->setForeColor(vbButtonText);
     canvas->setDrawWidth(1);
