@@ -1,5 +1,6 @@
 #include "platform/toolkit/form.h"
 
+#include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/picture_box.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "platform/toolkit/twips.h"
@@ -112,9 +113,22 @@ void Form::finishUnload() {
     setModal(true);
 }
 
-// The close box unloads the window; Escape does nothing, so no key press can close it.
+// The close box unloads the window unless the window's question keeps it open; Escape does
+// nothing, so no key press can close it.
 void Form::reject() {
-    Unload();
+    int cancel = 0;
+    try {
+        Form_QueryUnload(cancel, vbFormControlMenu);
+    } catch (const ToolkitError& failure) {
+        MsgBox(failure.Description(), vbOKOnly);
+        return;
+    } catch (...) {
+        MsgBox(QStringLiteral("Unexpected failure while closing the window"), vbOKOnly);
+        return;
+    }
+    if (cancel == 0) {
+        Unload();
+    }
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {

@@ -3,17 +3,53 @@
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "prjTalvenDLL/host_user.h"
+#include "support/test_database.h"
 
 #include <QColor>
 #include <QTest>
 
+// Lends a database's connection to the module-wide diagram object through a host user
+// object (its ConnectionName names the QSqlDatabase), with an employee; takes the user away
+// again at the end.
+class LentConnection {
+public:
+    explicit LentConnection(const QString& connectionName,
+                            const QString& employeeCode = QStringLiteral("DR-TEST")) {
+        auto* connection = new prjTalvenDLL::NamedProperties();
+        connection->setText(u"ConnectionName", olestr(connectionName));
+        user = new prjTalvenDLL::HostUser();
+        user->setSqlConnection(connection);
+        connection->Release();
+        user->setEmployeeCode(olestr(employeeCode));
+        user->setEmployeeName(u"DR. TEST");
+        talven::objAD()->setUser(user);
+    }
+    ~LentConnection() {
+        talven::objAD()->setUser(nullptr);
+        user->Release();
+    }
+    LentConnection(const LentConnection&) = delete;
+    LentConnection& operator=(const LentConnection&) = delete;
+
+    static const OLECHAR* olestr(const QString& text) {
+        return reinterpret_cast<const OLECHAR*>(text.utf16());
+    }
+
+    prjTalvenDLL::HostUser* user = nullptr;
+};
+
 // Opens a fresh editor window, shown without waiting, for a test to drive with real events.
-// The diagram object is the module-wide one, filled in for the test.
+// The diagram object is the module-wide one, filled in for the test, with an empty embedded
+// database lent through its user object (so "OR" and "ER" find no stored image), or the
+// connection named.
 class EditorFixture {
 public:
     explicit EditorFixture(const QString& department = QStringLiteral("ER"),
                            const QString& frontBack = QStringLiteral("FB_test"),
-                           const QString& side = QStringLiteral("SIDE_test")) {
+                           const QString& side = QStringLiteral("SIDE_test"),
+                           const QString& connectionName = QString())
+        : lent(connectionName.isEmpty() ? database.connectionName() : connectionName) {
         talven::objAD()->mvarDepartment = department;
         talven::objAD()->mvarIdNum = QStringLiteral("A-TEST-1");
         talven::objAD()->setFrontBack(frontBack);
@@ -36,6 +72,8 @@ public:
     // Widget pixel position of a point given in twips.
     static QPoint at(double x, double y) { return QPoint(int(x / 15), int(y / 15)); }
 
+    TestDatabase database;
+    LentConnection lent;
     talven::frmAnatomicalDiagram form;
     bool ok = false;
 };
