@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libgl-dev
     fonts-liberation
     libbenchmark-dev
+    libpaper-dev cups printer-driver-cups-pdf
     xvfb xauth xdotool imagemagick poppler-utils
 )
 
