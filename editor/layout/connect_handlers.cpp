@@ -74,6 +74,8 @@ void frmAnatomicalDiagram::connectHandlers() {
     on(this, cmdPrintSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdPrintSide_Click);
     on(this, cmdSavePrintClose, &CommandButton::Click,
        &frmAnatomicalDiagram::cmdSavePrintClose_Click);
+    on(this, mnuUndo, &QAction::triggered, &frmAnatomicalDiagram::mnuUndo_Click);
+    on(this, mnuRedo, &QAction::triggered, &frmAnatomicalDiagram::mnuRedo_Click);
 }
 
 } // namespace talven

@@ -41,6 +41,7 @@ void frmAnatomicalDiagram::createControls() {
         button->setVisible(true);
         cmdDot.setElement(i, button);
     }
+    createHistoryKeys();
     connectHandlers();
 }
 
