@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/history/canvas_history.h"
 #include "platform/toolkit/colors.h"
 #include "platform/toolkit/command_button.h"
 #include "platform/toolkit/control_array.h"
@@ -13,6 +14,7 @@
 #include "platform/toolkit/timer.h"
 #include "platform/toolkit/vb_types.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QString>
 
@@ -66,6 +68,8 @@ public:
     toolkit::ImageControl Image3; // pencil pointer
     toolkit::ImageControl Image4; // eraser pointer
     toolkit::ImageControl Image5; // text pointer
+    QAction* mnuUndo = nullptr;   // Ctrl+Z on the shown canvas
+    QAction* mnuRedo = nullptr;   // Ctrl+Shift+Z and Ctrl+Y on the shown canvas
 
     // ---- State fields ----
     QString strDrive;
@@ -125,6 +129,9 @@ public:
     void cmdPrintFrontBack_Click();
     void cmdPrintSide_Click();
     void cmdSavePrintClose_Click();
+    // Undo and redo
+    void mnuUndo_Click();
+    void mnuRedo_Click();
 
     // The parts of one canvas that its twin handlers work on.
     struct CanvasParts {
@@ -133,13 +140,15 @@ public:
         toolkit::ControlArray<toolkit::Label>* labels;
         VBBoolean* changed;
         VBBoolean* cleared;
+        history::CanvasHistory* history;
     };
     CanvasParts frontBackParts() {
-        return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB};
+        return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB, &historyFB};
     }
     CanvasParts sideParts() {
-        return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide};
+        return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide, &historySide};
     }
+    CanvasParts shownParts() { return Picture1->Visible() ? frontBackParts() : sideParts(); }
 
 protected:
     void Form_Load() override;
@@ -171,6 +180,16 @@ private:
     // Text annotations
     void beginTextLabel(const CanvasParts& parts, float X, float Y);
     void endTextLabel();
+    // Undo and redo history
+    void createHistoryKeys();
+    void beginAction(const CanvasParts& parts);
+    void beginReleaseAction(const CanvasParts& parts, int Button);
+    void commitOpenActions();
+    void forgetHistory();
+    void applyHistoryFlags(const CanvasParts& parts, history::CanvasFlags flags);
+
+    history::CanvasHistory historyFB;
+    history::CanvasHistory historySide;
 
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;

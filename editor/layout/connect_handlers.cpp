@@ -101,6 +101,8 @@ void frmAnatomicalDiagram::connectHandlers() {
     toolStrip(cmdPrintSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdPrintSide_Click);
     toolStrip(cmdSavePrintClose, &CommandButton::Click,
               &frmAnatomicalDiagram::cmdSavePrintClose_Click);
+    on(this, mnuUndo, &QAction::triggered, &frmAnatomicalDiagram::mnuUndo_Click);
+    on(this, mnuRedo, &QAction::triggered, &frmAnatomicalDiagram::mnuRedo_Click);
 }
 
 } // namespace talven

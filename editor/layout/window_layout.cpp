@@ -43,6 +43,7 @@ void frmAnatomicalDiagram::createControls() {
         button->setVisible(true);
         cmdDot.setElement(i, button);
     }
+    createHistoryKeys();
     connectHandlers();
 }
 

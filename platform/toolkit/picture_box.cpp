@@ -235,6 +235,16 @@ void PictureBox::applyPointer() {
     }
 }
 
+void PictureBox::restorePixels(const QImage& pixels, QPoint at) {
+    finishLines();
+    {
+        QPainter painter(&raster_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, pixels);
+    }
+    update(QRect(at, pixels.size()));
+}
+
 // The background colour with the picture at its own size from the top-left corner; whatever
 // was drawn before is gone.
 void PictureBox::repaintRaster() {
