@@ -176,6 +176,7 @@ private:
     void createCanvases();
     void loadPictures();
     void connectHandlers();
+    void keepKeyboardOnShownCanvas();
     void applyLayout();
     void unloadRunTimeControls();
     // Start-up
