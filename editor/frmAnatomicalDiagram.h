@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/history/canvas_history.h"
 #include "platform/toolkit/colors.h"
 #include "platform/toolkit/command_button.h"
 #include "platform/toolkit/control_array.h"
@@ -13,6 +14,7 @@
 #include "platform/toolkit/timer.h"
 #include "platform/toolkit/vb_types.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QString>
 
@@ -66,6 +68,8 @@ public:
     toolkit::ImageControl Image3; // pencil pointer
     toolkit::ImageControl Image4; // eraser pointer
     toolkit::ImageControl Image5; // text pointer
+    QAction* mnuUndo = nullptr;   // Ctrl+Z on the shown canvas
+    QAction* mnuRedo = nullptr;   // Ctrl+Shift+Z and Ctrl+Y on the shown canvas
 
     // ---- State fields ----
     QString strDrive;
@@ -125,6 +129,23 @@ public:
     void cmdPrintFrontBack_Click();
     void cmdPrintSide_Click();
     void cmdSavePrintClose_Click();
+    // Undo and redo
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+
+    // ---- Report printing ----
+    // Reads the patient details of the stored image fileName of this admission into the
+    // patient-detail fields; false (fields unchanged) when the admission has no vital-signs
+    // record or no such image.
+    bool LoadPatientDetails(const QString& fileName);
+    // Prints the report header from the patient-detail fields; leaves the printer at X 0,
+    // Y 4200 in Arial 10 point.
+    void PrintReportHeader();
+    void PrintFrontBackPage();
+    void PrintSidePage();
+    // The print run of Save, Print and Close: both pages with a question between them, then
+    // the window closes (unless the question is cancelled).
+    void PrintDiagrams();
 
     // The parts of one canvas that its twin handlers work on.
     struct CanvasParts {
@@ -133,13 +154,15 @@ public:
         toolkit::ControlArray<toolkit::Label>* labels;
         VBBoolean* changed;
         VBBoolean* cleared;
+        history::CanvasHistory* history;
     };
     CanvasParts frontBackParts() {
-        return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB};
+        return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB, &historyFB};
     }
     CanvasParts sideParts() {
-        return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide};
+        return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide, &historySide};
     }
+    CanvasParts shownParts() { return Picture1->Visible() ? frontBackParts() : sideParts(); }
 
 protected:
     void Form_Load() override;
@@ -153,6 +176,7 @@ private:
     void createCanvases();
     void loadPictures();
     void connectHandlers();
+    void keepKeyboardOnShownCanvas();
     void applyLayout();
     void unloadRunTimeControls();
     // Start-up
@@ -170,6 +194,16 @@ private:
     // Text annotations
     void beginTextLabel(const CanvasParts& parts, float X, float Y);
     void endTextLabel();
+    // Undo and redo history
+    void createHistoryKeys();
+    void beginAction(const CanvasParts& parts);
+    void beginReleaseAction(const CanvasParts& parts, int Button);
+    void commitOpenActions();
+    void forgetHistory();
+    void applyHistoryFlags(const CanvasParts& parts, history::CanvasFlags flags);
+
+    history::CanvasHistory historyFB;
+    history::CanvasHistory historySide;
 
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;

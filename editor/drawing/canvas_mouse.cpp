@@ -32,8 +32,13 @@ void frmAnatomicalDiagram::Picture2_MouseUp(int Button, int Shift, float X, floa
 }
 
 // Any button starts the line preview afresh at the press point; freehand tools do not remember
-// the press point (the last move position is the start of the next segment).
+// the press point (the last move position is the start of the next segment). A freehand press
+// opens the stroke's undo action, so its moves draw without keeping anything.
 void frmAnatomicalDiagram::canvasMouseDown(const CanvasParts& parts, int, int, float X, float Y) {
+    if (isTool(strTool, "Pencil") || isTool(strTool, "Eraser")) {
+        commitOpenActions();
+        beginAction(parts);
+    }
     if (isTool(strTool, "Line")) {
         parts.preview->setX1(X);
         parts.preview->setY1(Y);
@@ -60,6 +65,7 @@ void frmAnatomicalDiagram::canvasMouseMove(const CanvasParts& parts, int Button,
     }
     if (isTool(strTool, "Pencil") || isTool(strTool, "Eraser")) {
         if (Button == vbLeftButton) {
+            beginAction(parts);
             parts.canvas->setDrawWidth(intDrawWidth);
             parts.canvas->Line(X, Y, float(dblLastX), float(dblLastY));
         }
@@ -69,18 +75,18 @@ void frmAnatomicalDiagram::canvasMouseMove(const CanvasParts& parts, int Button,
 }
 
 // Every release marks the canvas changed, whatever was drawn. A straight line is committed from
-// the preview's own end points, where the last left-button move put them.
+// the preview's own end points, where the last left-button move put them. What the release
+// drew, and the stroke it ends, become one undo action.
 void frmAnatomicalDiagram::canvasMouseUp(const CanvasParts& parts, int Button, int, float X,
                                          float Y) {
+    beginReleaseAction(parts, Button);
     blnDirty = True;
     *parts.changed = True;
     *parts.cleared = False;
 
     if (isTool(strTool, "Text")) {
         textClick(parts, Button, X, Y);
-        return;
-    }
-    if (isTool(strTool, "Line") && Button == vbLeftButton) {
+    } else if (isTool(strTool, "Line") && Button == vbLeftButton) {
         parts.canvas->setDrawWidth(intDrawWidth);
         const float x1 = parts.preview->X1();
         const float y1 = parts.preview->Y1();
@@ -89,6 +95,7 @@ void frmAnatomicalDiagram::canvasMouseUp(const CanvasParts& parts, int Button, i
         parts.canvas->Line(x1, y1, x2, y2);
         parts.preview->setVisible(false);
     }
+    commitOpenActions();
 }
 
 } // namespace talven

@@ -68,6 +68,7 @@ void frmAnatomicalDiagram::Form_Load() {
 
 void frmAnatomicalDiagram::Form_Unload() {
     unloadRunTimeControls();
+    forgetHistory();
     restorePointerMoveCompression();
 }
 
@@ -93,6 +94,7 @@ void frmAnatomicalDiagram::resetStateFields() {
     strRR.clear();
     strHR.clear();
     dtExamDate = zeroDate();
+    forgetHistory();
 }
 
 } // namespace talven

@@ -22,6 +22,9 @@ void frmAnatomicalDiagram::cmdSide_Click() {
 // than writing it. In the "ER" department the canvas gets its blank template stretched over it;
 // elsewhere it is left in its background colour.
 void frmAnatomicalDiagram::cmdClear_Click() {
+    commitOpenActions();
+    const CanvasParts parts = shownParts();
+    beginAction(parts);
     blnDirty = True;
     const bool frontBack = Picture1->Visible();
     PictureBox* canvas = frontBack ? Picture1 : Picture2;
@@ -39,6 +42,7 @@ void frmAnatomicalDiagram::cmdClear_Click() {
     } else {
         canvas->setPicture(StdPicture());
     }
+    parts.history->commitClear(canvas->raster());
 }
 
 } // namespace talven

@@ -74,6 +74,8 @@ public:
         finishLines();
         return raster_;
     }
+    // Puts pixels back into the raster at a pixel position, as a plain copy, and repaints them.
+    void restorePixels(const QImage& pixels, QPoint at);
 
 signals:
     void MouseDown(int Button, int Shift, float X, float Y);

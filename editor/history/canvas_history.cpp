@@ -1,0 +1,123 @@
+#include "editor/history/canvas_history.h"
+
+#include "platform/toolkit/picture_box.h"
+
+namespace talven::history {
+
+using namespace toolkit;
+
+namespace {
+
+qsizetype patchBytes(const std::vector<PixelPatch>& patches) {
+    qsizetype bytes = 0;
+    for (const PixelPatch& patch : patches) {
+        bytes += patch.before.sizeInBytes() + patch.after.sizeInBytes();
+    }
+    return bytes;
+}
+
+// A drawing action, done or redone, leaves its canvas changed and not cleared, as the release
+// that ended it did.
+constexpr CanvasFlags DrawnFlags{True, False};
+constexpr CanvasFlags ClearedFlags{False, True};
+
+} // namespace
+
+void CanvasHistory::begin(const QImage& raster, CanvasFlags found) {
+    if (open_) {
+        return;
+    }
+    // A deep copy now, so that the drawing that follows does not pay for it.
+    open_ = OpenAction{raster.copy(), found};
+}
+
+void CanvasHistory::commit(const QImage& raster) {
+    if (!open_) {
+        return;
+    }
+    Step step;
+    step.patches = changedPixels(open_->before, raster);
+    step.found = open_->found;
+    step.savesBefore = saves_;
+    open_.reset();
+    if (!step.patches.empty()) {
+        push(std::move(step));
+    }
+}
+
+void CanvasHistory::commitClear(const QImage& raster) {
+    if (!open_) {
+        return;
+    }
+    Step step;
+    step.patches = changedPixels(open_->before, raster);
+    step.isClear = true;
+    step.found = open_->found;
+    step.savesBefore = saves_;
+    open_.reset();
+    push(std::move(step));
+}
+
+void CanvasHistory::push(Step step) {
+    step.bytes = patchBytes(step.patches);
+    bytes_ += step.bytes;
+    done_.push_back(std::move(step));
+    for (const Step& dropped : undone_) {
+        bytes_ -= dropped.bytes;
+    }
+    undone_.clear();
+    dropOldestBeyondLimit();
+}
+
+void CanvasHistory::dropOldestBeyondLimit() {
+    // The newest action stays even alone above the limit: a single clear of a huge canvas can
+    // still be undone.
+    while (bytes_ > byteLimit_ && done_.size() > 1) {
+        bytes_ -= done_.front().bytes;
+        done_.pop_front();
+    }
+}
+
+// Undo gives back the flags the action found, unless the canvas was saved since: then the
+// stored image is no longer what those flags described, and the canvas counts as changed.
+CanvasFlags CanvasHistory::flagsAfterUndo(const Step& step) const {
+    return step.savesBefore == saves_ ? step.found : DrawnFlags;
+}
+
+std::optional<CanvasFlags> CanvasHistory::undo(PictureBox& canvas) {
+    if (done_.empty()) {
+        return std::nullopt;
+    }
+    Step step = std::move(done_.back());
+    done_.pop_back();
+    for (auto patch = step.patches.rbegin(); patch != step.patches.rend(); ++patch) {
+        canvas.restorePixels(patch->before, patch->at);
+    }
+    const CanvasFlags flags = flagsAfterUndo(step);
+    undone_.push_back(std::move(step));
+    return flags;
+}
+
+std::optional<CanvasFlags> CanvasHistory::redo(PictureBox& canvas) {
+    if (undone_.empty()) {
+        return std::nullopt;
+    }
+    Step step = std::move(undone_.back());
+    undone_.pop_back();
+    for (const PixelPatch& patch : step.patches) {
+        canvas.restorePixels(patch.after, patch.at);
+    }
+    const CanvasFlags flags = step.isClear ? ClearedFlags : DrawnFlags;
+    // The action's own record of what it found stays as it was, so a later undo can use it.
+    done_.push_back(std::move(step));
+    return flags;
+}
+
+void CanvasHistory::clear() {
+    open_.reset();
+    done_.clear();
+    undone_.clear();
+    bytes_ = 0;
+}
+
+} // namespace talven::history

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editor/history/changed_pixels.h"
+#include "platform/toolkit/vb_types.h"
+
+#include <QImage>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace talven::toolkit {
+class PictureBox;
+}
+
+namespace talven::history {
+
+// A canvas's changed and cleared flags.
+struct CanvasFlags {
+    toolkit::VBBoolean changed = toolkit::False;
+    toolkit::VBBoolean cleared = toolkit::False;
+};
+
+// The undo and redo history of one canvas while its window is open. An action (a freehand
+// stroke, a line, a stamped text, a clear) is opened with a copy of the raster before it and
+// closed once drawn; only the pixels it changed are kept. The oldest actions are dropped when
+// the kept pixels pass the byte limit.
+class CanvasHistory {
+public:
+    static constexpr qsizetype DefaultByteLimit = qsizetype(64) * 1024 * 1024;
+
+    explicit CanvasHistory(qsizetype byteLimit = DefaultByteLimit) : byteLimit_(byteLimit) {}
+
+    // Opens an action on the raster as it is now, with the flags it finds; nothing when one is
+    // open already (a stroke opened by its press goes on through its moves).
+    void begin(const QImage& raster, CanvasFlags found);
+    bool isOpen() const { return open_.has_value(); }
+    // Closes the open action against the raster it left. A drawing action that changed no pixel
+    // is no action; a clear always is one, for its flags.
+    void commit(const QImage& raster);
+    void commitClear(const QImage& raster);
+
+    // Undoes or redoes the last action on the canvas and returns the flags the canvas is to have
+    // afterwards; nothing when there is nothing to undo or redo.
+    std::optional<CanvasFlags> undo(toolkit::PictureBox& canvas);
+    std::optional<CanvasFlags> redo(toolkit::PictureBox& canvas);
+
+    // The canvas was saved: the flags an action found no longer say what the stored image is.
+    void noteSaved() { ++saves_; }
+    // Forgets everything (the window is loaded or unloaded).
+    void clear();
+
+    bool canUndo() const { return !done_.empty(); }
+    bool canRedo() const { return !undone_.empty(); }
+    qsizetype bytes() const { return bytes_; }
+    size_t undoDepth() const { return done_.size(); }
+
+private:
+    struct Step {
+        std::vector<PixelPatch> patches;
+        bool isClear = false;
+        CanvasFlags found;
+        quint64 savesBefore = 0;
+        qsizetype bytes = 0;
+    };
+    struct OpenAction {
+        QImage before;
+        CanvasFlags found;
+    };
+
+    void push(Step step);
+    void dropOldestBeyondLimit();
+    CanvasFlags flagsAfterUndo(const Step& step) const;
+
+    qsizetype byteLimit_;
+    qsizetype bytes_ = 0;
+    quint64 saves_ = 0;
+    std::optional<OpenAction> open_;
+    std::deque<Step> done_;
+    std::deque<Step> undone_;
+};
+
+} // namespace talven::history

@@ -1,0 +1,308 @@
+// Undo and redo on the editor's canvases, driven with real pointer and key events, and the
+// bounds of one canvas's history.
+#include "support/editor_fixture.h"
+
+#include "editor/history/canvas_history.h"
+
+#include <QtTest>
+
+using namespace talven;
+using namespace talven::toolkit;
+
+namespace {
+
+void whiten(PictureBox* canvas) {
+    canvas->setPicture(StdPicture());
+    canvas->setBackColor(vbWhite);
+}
+
+void moveTo(QWidget* canvas, QPointF twips, Qt::MouseButtons buttons = Qt::LeftButton) {
+    const QPointF local(twips.x() / 15, twips.y() / 15);
+    QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+}
+void click(QWidget* canvas, QPointF twips) {
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, EditorFixture::at(twips.x(), twips.y()));
+}
+// Press, drag through the points, release: one freehand stroke or one straight line.
+void drag(QWidget* canvas, const QList<QPointF>& points) {
+    moveTo(canvas, points.first(), Qt::NoButton);
+    QTest::mousePress(canvas, Qt::LeftButton, {},
+                      EditorFixture::at(points.first().x(), points.first().y()));
+    for (const QPointF& point : points.mid(1)) {
+        moveTo(canvas, point);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {},
+                        EditorFixture::at(points.last().x(), points.last().y()));
+}
+
+struct Flags {
+    VBBoolean changed;
+    VBBoolean cleared;
+    bool operator==(const Flags&) const = default;
+};
+
+// An open editor on white canvases, with keys typed on its window the way a keyboard does.
+struct HistoryFixture : EditorFixture {
+    explicit HistoryFixture(const QString& department = QStringLiteral("ER"))
+        : EditorFixture(department) {
+        form.Timer1->setEnabled(false);
+        whiten(form.Picture1);
+        whiten(form.Picture2);
+    }
+    void ctrl(Qt::Key key, Qt::KeyboardModifiers more = {}) {
+        QTest::keyClick(form.windowHandle(), key, Qt::ControlModifier | more);
+    }
+    void undo() { ctrl(Qt::Key_Z); }
+    void redo() { ctrl(Qt::Key_Z, Qt::ShiftModifier); }
+    void redoY() { ctrl(Qt::Key_Y); }
+    void type(const QString& text) {
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Click, form.windowHandle(), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        }
+    }
+    PictureBox* shown() { return form.Picture1->Visible() ? form.Picture1 : form.Picture2; }
+    Flags flags() {
+        return shown() == form.Picture1 ? Flags{form.blnChangedFB, form.blnClearedFB}
+                                        : Flags{form.blnChangedSide, form.blnClearedSide};
+    }
+    QImage image(PictureBox* canvas) { return canvas->raster().copy(); }
+
+    // One action of the given kind on the shown canvas.
+    void act(const QString& kind) {
+        PictureBox* canvas = shown();
+        if (kind == QLatin1String("pencil")) {
+            QTest::mouseClick(form.btnRed1, Qt::LeftButton);
+            QTest::mouseClick(form.btnPencil1, Qt::LeftButton);
+            drag(canvas, {{1500, 1500}, {4500, 2250}, {6000, 6000}, {9000, 4500}});
+        } else if (kind == QLatin1String("eraser")) {
+            QTest::mouseClick(form.btnEraser1, Qt::LeftButton);
+            form.cmdDot(7)->click();
+            drag(canvas, {{1200, 3000}, {7500, 3000}});
+        } else if (kind == QLatin1String("line")) {
+            QTest::mouseClick(form.btnLine, Qt::LeftButton);
+            drag(canvas, {{600, 600}, {3000, 9000}, {12000, 7500}});
+        } else if (kind == QLatin1String("text")) {
+            QTest::mouseClick(form.btnText1, Qt::LeftButton);
+            click(canvas, {6000, 1500});
+            type(QStringLiteral("Contusion"));
+            click(canvas, {600, 600});
+        } else if (kind == QLatin1String("clear")) {
+            QTest::mouseClick(form.cmdClear, Qt::LeftButton);
+        }
+    }
+};
+
+} // namespace
+
+class TstHistory : public QObject {
+    Q_OBJECT
+private slots:
+    // Every kind of action, on either canvas: undo brings back the exact pixels and flags from
+    // before it, redo those after it, and the other canvas is never touched.
+    void undoAndRedoEachAction_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("side");
+        QTest::addColumn<QString>("department");
+        for (const bool side : {false, true}) {
+            const char* canvas = side ? "side" : "front";
+            for (const char* kind : {"pencil", "eraser", "line", "text", "clear"}) {
+                QTest::addRow("%s %s", kind, canvas) << kind << side << "ER";
+            }
+            // Elsewhere a clear leaves the canvas blank instead of painting the template.
+            QTest::addRow("clear blank %s", canvas) << "clear" << side << "XX";
+        }
+    }
+    void undoAndRedoEachAction() {
+        QFETCH(QString, kind);
+        QFETCH(bool, side);
+        QFETCH(QString, department);
+        HistoryFixture fx(department);
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        if (side) {
+            QTest::mouseClick(f.cmdSide, Qt::LeftButton);
+        }
+        PictureBox* canvas = fx.shown();
+        PictureBox* other = side ? f.Picture1 : f.Picture2;
+        // Black marks first, for the eraser to erase and the clear to clear.
+        QTest::mouseClick(f.btnPencil1, Qt::LeftButton);
+        f.cmdDot(7)->click();
+        drag(canvas, {{900, 3000}, {9000, 3000}});
+        drag(other, {{900, 6000}, {9000, 6000}});
+        const QImage otherImage = fx.image(other);
+        const QImage before = fx.image(canvas);
+        const Flags flagsBefore = fx.flags();
+
+        fx.act(kind);
+        const QImage after = fx.image(canvas);
+        const Flags flagsAfter = fx.flags();
+        QVERIFY2(after != before, "the action changed nothing");
+
+        fx.undo();
+        QCOMPARE(fx.image(canvas), before);
+        QCOMPARE(fx.flags(), flagsBefore);
+        QCOMPARE(f.blnDirty, True);
+        fx.redo();
+        QCOMPARE(fx.image(canvas), after);
+        QCOMPARE(fx.flags(), flagsAfter);
+        fx.undo();
+        fx.redoY();
+        QCOMPARE(fx.image(canvas), after);
+        QCOMPARE(fx.image(other), otherImage);
+    }
+
+    // Clear's undo gives back the flags it found, whether the canvas had been drawn on or not.
+    void undoOfClearRestoresFlags() {
+        HistoryFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QImage opened = fx.image(f.Picture1);
+        QTest::mouseClick(f.cmdClear, Qt::LeftButton);
+        QCOMPARE(fx.flags(), (Flags{False, True}));
+        fx.undo();
+        QCOMPARE(fx.flags(), (Flags{False, False}));
+        QCOMPARE(f.blnDirty, True); // Exit still asks
+        QCOMPARE(fx.image(f.Picture1), opened);
+
+        fx.act(QStringLiteral("pencil"));
+        QTest::mouseClick(f.cmdClear, Qt::LeftButton);
+        QTest::mouseClick(f.cmdClear, Qt::LeftButton); // a second clear is an action of its own
+        fx.undo();
+        QCOMPARE(fx.flags(), (Flags{False, True}));
+        fx.undo();
+        QCOMPARE(fx.flags(), (Flags{True, False}));
+        fx.redo();
+        QCOMPARE(fx.flags(), (Flags{False, True}));
+    }
+
+    // Undo steps back through the actions one by one; an action after an undo drops what could
+    // have been redone; each canvas keeps its own history through view switches.
+    void historyOrderAndViews() {
+        HistoryFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QImage empty = fx.image(f.Picture1);
+        drag(f.Picture1, {{1500, 1500}, {6000, 1500}});
+        const QImage one = fx.image(f.Picture1);
+        drag(f.Picture1, {{1500, 4500}, {6000, 4500}});
+        const QImage two = fx.image(f.Picture1);
+
+        QTest::mouseClick(f.cmdSide, Qt::LeftButton);
+        const QImage sideEmpty = fx.image(f.Picture2);
+        drag(f.Picture2, {{3000, 3000}, {3000, 9000}});
+        fx.undo();
+        QCOMPARE(fx.image(f.Picture2), sideEmpty);
+        QCOMPARE(fx.image(f.Picture1), two);
+        fx.undo(); // nothing more to undo on the side canvas
+        QCOMPARE(fx.image(f.Picture2), sideEmpty);
+
+        QTest::mouseClick(f.cmdFrontBack, Qt::LeftButton);
+        fx.undo();
+        fx.undo();
+        QCOMPARE(fx.image(f.Picture1), empty);
+        fx.redo();
+        QCOMPARE(fx.image(f.Picture1), one);
+        drag(f.Picture1, {{9000, 1500}, {9000, 6000}});
+        const QImage branched = fx.image(f.Picture1);
+        fx.redo(); // the stroke that was undone is gone for good
+        QCOMPARE(fx.image(f.Picture1), branched);
+        fx.undo();
+        QCOMPARE(fx.image(f.Picture1), one);
+
+        QTest::mouseClick(f.cmdSide, Qt::LeftButton);
+        fx.redo();
+        QVERIFY(fx.image(f.Picture2) != sideEmpty);
+    }
+
+    // A label being typed is no action, and Ctrl+Z while typing types nothing into it.
+    void typingIsNoAction() {
+        HistoryFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        drag(f.Picture1, {{1500, 1500}, {6000, 1500}});
+        const QImage stroked = fx.image(f.Picture1);
+        QTest::mouseClick(f.btnText1, Qt::LeftButton);
+        click(f.Picture1, {6000, 6000});
+        fx.type(QStringLiteral("ab"));
+        QVERIFY(f.lblText);
+        Label* label = f.lblText;
+
+        fx.undo(); // undoes the stroke, not the typing
+        QCOMPARE(label->Caption(), QStringLiteral("ab"));
+        QCOMPARE(f.lblText, label);
+        QVERIFY(fx.image(f.Picture1) != stroked);
+        fx.type(QStringLiteral("c"));
+        click(f.Picture1, {600, 600});
+        QCOMPARE(label->Caption(), QStringLiteral("abc"));
+        const QImage stamped = fx.image(f.Picture1);
+        fx.undo();
+        fx.redo();
+        QCOMPARE(fx.image(f.Picture1), stamped);
+    }
+
+    // A new showing of the window starts with no history.
+    void historyGoesWithTheWindow() {
+        QImage drawnOn;
+        {
+            HistoryFixture fx;
+            drag(fx.form.Picture1, {{1500, 1500}, {6000, 1500}});
+        }
+        HistoryFixture fx;
+        const QImage opened = fx.image(fx.form.Picture1);
+        fx.undo();
+        QCOMPARE(fx.image(fx.form.Picture1), opened);
+        QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // Many large strokes: the kept pixels stay under the limit, the oldest go first, and what
+    // is kept still undoes exactly.
+    void capDropsOldestActions() {
+        constexpr qsizetype Limit = 8 * 1024 * 1024;
+        history::CanvasHistory history(Limit);
+        PictureBox canvas(nullptr);
+        canvas.Move(0, 0, 15000, 11280);
+        canvas.setBackColor(vbWhite);
+        canvas.setDrawWidth(8);
+        std::vector<QImage> states{canvas.raster().copy()};
+        constexpr int Strokes = 40;
+        for (int i = 0; i < Strokes; ++i) {
+            history.begin(canvas.raster(), {});
+            canvas.setForeColor(OLE_COLOR(i * 0x050301));
+            // A zigzag over the whole canvas: most of its tiles change.
+            for (float y = 0; y < 11280; y += 300) {
+                canvas.Line(0, y, 15000, y + 150);
+            }
+            history.commit(canvas.raster());
+            states.push_back(canvas.raster().copy());
+            QVERIFY(history.bytes() <= Limit);
+        }
+        const size_t kept = history.undoDepth();
+        QVERIFY(kept > 0 && kept < size_t(Strokes));
+        for (size_t undone = 1; undone <= kept; ++undone) {
+            QVERIFY(history.undo(canvas));
+            QCOMPARE(canvas.raster(), states[Strokes - undone]);
+        }
+        QVERIFY(!history.undo(canvas));
+        QCOMPARE(canvas.raster(), states[Strokes - kept]);
+    }
+
+    // After a save the flags an action found no longer describe the stored image: its undo
+    // leaves the canvas changed, so the next save writes what the undo brought back.
+    void undoAfterSaveMarksChanged() {
+        history::CanvasHistory history;
+        PictureBox canvas(nullptr);
+        canvas.Move(0, 0, 1500, 1500);
+        canvas.setBackColor(vbWhite);
+        history.begin(canvas.raster(), {False, False});
+        canvas.setBackColor(vbBlack);
+        history.commitClear(canvas.raster());
+        history.noteSaved();
+        const auto flags = history.undo(canvas);
+        QVERIFY(flags);
+        QCOMPARE(flags->changed, True);
+        QCOMPARE(flags->cleared, False);
+    }
+};
+
+QTEST_MAIN(TstHistory)
+#include "tst_history.moc"
