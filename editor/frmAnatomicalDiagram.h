@@ -145,6 +145,20 @@ public:
     // A canvas was stored: its history no longer describes the stored image, and its draft goes.
     void canvasSaved(toolkit::PictureBox* canvas);
 
+    // ---- Report printing ----
+    // Reads the patient details of the stored image fileName of this admission into the
+    // patient-detail fields; false (fields unchanged) when the admission has no vital-signs
+    // record or no such image.
+    bool LoadPatientDetails(const QString& fileName);
+    // Prints the report header from the patient-detail fields; leaves the printer at X 0,
+    // Y 4200 in Arial 10 point.
+    void PrintReportHeader();
+    void PrintFrontBackPage();
+    void PrintSidePage();
+    // The print run of Save, Print and Close: both pages with a question between them, then
+    // the window closes (unless the question is cancelled).
+    void PrintDiagrams();
+
     // The parts of one canvas that its twin handlers work on.
     struct CanvasParts {
         toolkit::PictureBox* canvas;
@@ -174,6 +188,7 @@ private:
     void createCanvases();
     void loadPictures();
     void connectHandlers();
+    void keepKeyboardOnShownCanvas();
     void applyLayout();
     void unloadRunTimeControls();
     // Start-up

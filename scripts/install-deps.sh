@@ -5,8 +5,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite libgl-dev
+    libsqlite3-dev unixodbc-dev libqt6sql6-odbc odbc-postgresql postgresql tdsodbc
     fonts-liberation
     libbenchmark-dev
+    libpaper-dev cups printer-driver-cups-pdf
     xvfb xauth xdotool imagemagick poppler-utils
 )
 

@@ -46,6 +46,28 @@ public:
     // Widget pixel position of a point given in twips.
     static QPoint at(double x, double y) { return QPoint(int(x / 15), int(y / 15)); }
 
+    // One use of the tool strip as a person makes it: "Alt+L" types the access key where the
+    // keyboard is; any other step names the control clicked with the mouse (the selector frame
+    // in the cell of option 3).
+    void useToolStrip(const QString& step) {
+        if (step.startsWith(QLatin1String("Alt+"))) {
+            QTest::keyClick(form.windowHandle(), Qt::Key(step.at(4).unicode()), Qt::AltModifier);
+            return;
+        }
+        auto* control = form.findChild<QWidget*>(step);
+        QVERIFY2(control, qPrintable(step));
+        const QPoint where = control == form.FraOptDot ? at(700, 300) : control->rect().center();
+        QTest::mouseClick(control, Qt::LeftButton, {}, where);
+    }
+    void useToolStrip(const QStringList& steps) {
+        for (const QString& step : steps) {
+            useToolStrip(step);
+        }
+    }
+    talven::toolkit::PictureBox* shownCanvas() const {
+        return form.Picture1->Visible() ? form.Picture1 : form.Picture2;
+    }
+
     talven::frmAnatomicalDiagram form;
     bool ok = false;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/toolkit/toolkit_error.h"
+
+#include <QSqlError>
+#include <QString>
+
+namespace talven::data {
+
+// The number the data access library gives a failure reported by the database or its driver.
+inline constexpr int adErrProvider = -2147467259;
+// Its own failures.
+inline constexpr int adErrObjectClosed = 3704;
+inline constexpr int adErrFeatureNotAvailable = 3251;
+inline constexpr int adErrNoCurrentRecord = 3021;
+inline constexpr int adErrItemNotFound = 3265;
+inline constexpr int adErrWriteFile = 3004;
+inline constexpr int adErrOpeningFile = 3002;
+
+// Raises the database's failure with the driver's description as its text.
+[[noreturn]] void raiseDatabaseError(const QSqlError& error, const QString& context = {});
+
+} // namespace talven::data

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace talven::data::detail {
+
+// Asks the driver whether the connection is inside a transaction: SQLite by its autocommit
+// flag, ODBC by the connection's autocommit attribute. Unknown drivers count as inside one.
+bool transactionOpen(const QSqlDatabase& database);
+
+// Begins a serializable transaction for a find-then-write; returns the previous isolation
+// level of an ODBC connection (to be given back to endTransaction), -1 otherwise. Throws on
+// failure.
+long beginSerializable(QSqlDatabase& database);
+// Commits or rolls back, then restores the isolation level. Throws when the commit fails.
+void endTransaction(QSqlDatabase& database, bool commit, long savedIsolation);
+
+} // namespace talven::data::detail

@@ -1,0 +1,245 @@
+// The data access layer on real databases: names rewritten for SQL Server, values bound
+// exactly, updatable recordsets, transactions only where the host has none, and the
+// connection a host hands over through its user object.
+#include "host/host_connection.h"
+#include "platform/data/connection.h"
+#include "platform/data/recordset.h"
+#include "platform/data/sql_dialect.h"
+#include "platform/data/stream.h"
+#include "platform/toolkit/toolkit_error.h"
+#include "prjTalvenDLL/host_user.h"
+#include "support/backends.h"
+
+#include <QTemporaryDir>
+
+using namespace talven;
+
+namespace {
+
+QString failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const toolkit::ToolkitError& failure) {
+        return failure.Description();
+    }
+    return {};
+}
+
+const OLECHAR* olestr(const QString& text) {
+    return reinterpret_cast<const OLECHAR*>(text.utf16());
+}
+
+const QString ImageRows =
+    QStringLiteral("SELECT * FROM patient_data.tbpatientimage WHERE IDNum = ? AND FileName = ?");
+
+} // namespace
+
+class TestData : public QObject {
+    Q_OBJECT
+private slots:
+    void sqlServerNames_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("rewritten");
+        QTest::newRow("one table") << "DELETE FROM patient_data.tbpatientimage WHERE IDNum = ?"
+                                   << "DELETE FROM patient_data..tbpatientimage WHERE IDNum = ?";
+        QTest::newRow("any case, every database")
+            << "SELECT * FROM station.tbNurseVitalSigns a, Patient_Data.tbpatient b, "
+               "build_file.tbCoAddress c WHERE a.idnum = b.idnum"
+            << "SELECT * FROM station..tbNurseVitalSigns a, Patient_Data..tbpatient b, "
+               "build_file..tbCoAddress c WHERE a.idnum = b.idnum";
+        QTest::newRow("already in the server's form")
+            << "SELECT * FROM patient_data..tbpatientimage"
+            << "SELECT * FROM patient_data..tbpatientimage";
+        QTest::newRow("owner given") << "SELECT * FROM patient_data.dbo.tbpatientimage"
+                                     << "SELECT * FROM patient_data..dbo.tbpatientimage";
+        QTest::newRow("quoted text and other names untouched")
+            << "SELECT 'patient_data.x', [station.y], mystation.t, station_x.t FROM t"
+            << "SELECT 'patient_data.x', [station.y], mystation.t, station_x.t FROM t";
+    }
+    void sqlServerNames() {
+        QFETCH(QString, statement);
+        QFETCH(QString, rewritten);
+        QCOMPARE(data::toSqlServerNames(statement), rewritten);
+    }
+
+    // Values that would break a statement pasted together are stored and found exactly.
+    void valuesAreBound_data() { addBackends(); }
+    void valuesAreBound() {
+        OPEN_BACKEND(db);
+        const data::Connection connection(db.db());
+        const QStringList names = {QStringLiteral("O'Brien \"front\"; DROP TABLE x; --"),
+                                   QStringLiteral("Ñandú säge ×2"), QStringLiteral("a b\tc")};
+        for (const QString& name : names) {
+            connection.Execute(
+                QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
+                               "PatImage) VALUES (?, ?, ?)"),
+                {QStringLiteral("A-1"), name, QByteArray("\0\1\2", 3)});
+        }
+        for (const QString& name : names) {
+            data::Recordset rows;
+            rows.Open(ImageRows, connection, data::adOpenForwardOnly, data::adLockReadOnly,
+                      {QStringLiteral("A-1"), name});
+            QCOMPARE(rows.RecordCount(), 1L);
+            QCOMPARE(rows.Fields(QStringLiteral("FileName")).Value().toString(), name);
+            QCOMPARE(rows.Fields(QStringLiteral("PatImage")).Value().toByteArray(),
+                     QByteArray("\0\1\2", 3));
+        }
+        QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM patient_data.tbpatientimage"))
+                     .value(0)
+                     .value(0)
+                     .toInt(),
+                 3);
+    }
+
+    // AddNew then Update inserts; changing the found row updates it in place.
+    void updatableRecordset_data() { addBackends(); }
+    void updatableRecordset() {
+        OPEN_BACKEND(db);
+        const data::Connection connection(db.db());
+        const QVariantList pair = {QStringLiteral("A-1"), QStringLiteral("FB")};
+        for (const char* doctor : {"DR-1", "DR-2"}) {
+            data::Recordset rows;
+            rows.Open(ImageRows, connection, data::adOpenDynamic, data::adLockOptimistic, pair);
+            if (rows.IsEOF()) {
+                rows.AddNew();
+            }
+            rows.Fields(QStringLiteral("IDNum")).setValue(pair[0]);
+            rows.Fields(QStringLiteral("FileName")).setValue(pair[1]);
+            rows.Fields(QStringLiteral("DoctorID")).setValue(QString::fromLatin1(doctor));
+            rows.Fields(QStringLiteral("PatImage")).setValue(QByteArray(doctor));
+            rows.Update();
+            rows.Close();
+        }
+        const auto stored =
+            db.rows(QStringLiteral("SELECT DoctorID, PatImage FROM patient_data.tbpatientimage"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-2"));
+        QCOMPARE(stored[0][1].toByteArray(), QByteArray("DR-2"));
+    }
+
+    void recordsetMisuse() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        const data::Connection connection(db.db());
+        data::Recordset rows;
+        rows.Open(ImageRows, connection, data::adOpenForwardOnly, data::adLockReadOnly,
+                  {QStringLiteral("A-1"), QStringLiteral("none")});
+        QVERIFY(rows.IsEOF());
+        QVERIFY(failureOf([&] {
+                    rows.Fields(QStringLiteral("PatImage")).Value();
+                }).startsWith(QStringLiteral("Either BOF or EOF is True")));
+        QVERIFY(failureOf([&] {
+                    rows.Fields(QStringLiteral("NoSuchColumn"));
+                }).contains(QStringLiteral("NoSuchColumn")));
+        QVERIFY(failureOf([&] { rows.AddNew(); }).startsWith(QStringLiteral("Current Recordset")));
+        rows.Close();
+        QVERIFY(failureOf([&] { rows.IsEOF(); }).startsWith(QStringLiteral("Operation is not")));
+    }
+
+    // The database's failures come back as its description, for a closed connection and for
+    // a table that is not there.
+    void failuresCarryTheDescription() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        const data::Connection connection(db.db());
+        QVERIFY(db.run(
+            QStringLiteral("ALTER TABLE patient_data.tbpatientimage RENAME TO tbpatientimage_x")));
+        QVERIFY(failureOf([&] {
+                    connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage"));
+                }).contains(QStringLiteral("no such table")));
+        db.db().close();
+        QCOMPARE(failureOf([&] {
+                     connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage"));
+                 }),
+                 QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+
+    // The component opens a transaction only when the host has none, and never ends the
+    // host's.
+    void ownTransactionOnlyWithoutTheHosts_data() { addBackends(); }
+    void ownTransactionOnlyWithoutTheHosts() {
+        OPEN_BACKEND(db);
+        const data::Connection connection(db.db());
+        QVERIFY(!connection.hasOpenTransaction());
+        {
+            data::OwnTransaction transaction(connection);
+            QVERIFY(transaction.isOwn());
+            QVERIFY(connection.hasOpenTransaction());
+            connection.Execute(
+                QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum) VALUES ('kept')"));
+            transaction.commit();
+        }
+        {
+            data::OwnTransaction transaction(connection);
+            connection.Execute(QStringLiteral(
+                "INSERT INTO patient_data.tbpatientimage (IDNum) VALUES ('dropped')"));
+        } // not committed: rolled back
+        QVERIFY(!connection.hasOpenTransaction());
+
+        QVERIFY(db.db().transaction());
+        QVERIFY(connection.hasOpenTransaction());
+        {
+            data::OwnTransaction transaction(connection);
+            QVERIFY(!transaction.isOwn());
+            connection.Execute(
+                QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum) VALUES ('host')"));
+            transaction.commit();
+        }
+        QVERIFY(connection.hasOpenTransaction());
+        QVERIFY(db.db().rollback());
+        const auto rows = db.rows(QStringLiteral("SELECT IDNum FROM patient_data.tbpatientimage"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toString(), QStringLiteral("kept"));
+    }
+
+    void connectionFromTheHostsDispatch() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        auto* lent = new prjTalvenDLL::NamedProperties();
+        lent->setText(u"ConnectionName", olestr(db.connectionName()));
+        const data::Connection connection = connectionFromDispatch(lent);
+        QCOMPARE(connection.database().connectionName(), db.connectionName());
+        connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage"));
+        QVERIFY(db.db().isOpen());
+
+        lent->setText(u"ConnectionName", u"nobody-opened-this");
+        QVERIFY(failureOf([&] {
+                    connectionFromDispatch(lent);
+                }).contains(QStringLiteral("nobody-opened-this")));
+        lent->Release();
+
+        auto* other = new prjTalvenDLL::NamedProperties();
+        QVERIFY(failureOf([&] {
+                    connectionFromDispatch(other);
+                }).contains(QStringLiteral("ConnectionName")));
+        other->Release();
+        QVERIFY(failureOf([&] {
+                    connectionFromDispatch(nullptr);
+                }).startsWith(QStringLiteral("Object variable")));
+    }
+
+    void streamFiles() {
+        QTemporaryDir dir;
+        data::Stream stream;
+        stream.Type = data::adTypeBinary;
+        stream.Open();
+        stream.Write(QByteArray("BM\0\1", 4));
+        const QString path = dir.path() + QStringLiteral("\\image.bmp");
+        stream.SaveToFile(path, data::adSaveCreateOverWrite);
+        stream.Write(QByteArray("more"));
+        stream.SaveToFile(path, data::adSaveCreateOverWrite);
+        data::Stream back;
+        back.Open();
+        back.LoadFromFile(path);
+        QCOMPARE(back.Read(data::adReadAll), QByteArray("BM\0\1more", 8));
+        QCOMPARE(failureOf([&] { back.LoadFromFile(dir.path() + QStringLiteral("\\none")); }),
+                 QStringLiteral("File could not be opened."));
+        QCOMPARE(failureOf([&] {
+                     stream.SaveToFile(dir.path() + QStringLiteral("\\no\\such\\folder\\x"));
+                 }),
+                 QStringLiteral("Write to file failed."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestData)
+#include "tst_data.moc"
