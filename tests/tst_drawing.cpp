@@ -619,6 +619,53 @@ private slots:
         QCOMPARE(f.strColor, QStringLiteral("255"));
     }
 
+    // After any use of the tool strip the shown canvas has the keyboard, and no key but an
+    // access key presses a button: Space, Enter and Tab typed afterwards leave the drawing, the
+    // view and the keyboard where they were.
+    void keysAfterToolStripUseNeverPressAButton_data() {
+        QTest::addColumn<bool>("side");
+        QTest::addColumn<QStringList>("steps");
+        using L = QStringList;
+        QTest::newRow("front, view access keys") << false << L{"Alt+L", "Alt+F"};
+        QTest::newRow("side, view access keys") << true << L{"Alt+F", "Alt+L"};
+        QTest::newRow("front, view buttons clicked") << false << L{"cmdSide", "cmdFrontBack"};
+        QTest::newRow("side, view buttons clicked") << true << L{"cmdFrontBack", "cmdSide"};
+        QTest::newRow("front, tools, colours and selector clicked")
+            << false
+            << L{"btnEraser1", "btnText1",          "btnLine",      "btnRed1",   "btnBlack1",
+                 "FraOptDot",  "cmdPrintFrontBack", "cmdPrintSide", "btnPencil1"};
+        QTest::newRow("side, tools, colours and selector keys")
+            << true << L{"Alt+E", "Alt+T", "Alt+W", "Alt+R", "Alt+B", "Alt+3", "Alt+D"};
+    }
+    void keysAfterToolStripUseNeverPressAButton() {
+        QFETCH(bool, side);
+        QFETCH(QStringList, steps);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        if (side) {
+            fx.useToolStrip(QStringLiteral("Alt+L"));
+        }
+        PictureBox* canvas = fx.shownCanvas();
+        fx.useToolStrip(QStringLiteral("Alt+R"));
+        stroke(canvas, {{1500, 3000}, {4500, 3000}});
+        const QImage drawn = canvas->raster();
+        QVERIFY(countColor(drawn, Red) > 0);
+
+        fx.useToolStrip(steps);
+        QCOMPARE(fx.shownCanvas(), canvas);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(canvas));
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab,
+                                  Qt::Key_Backtab, Qt::Key_Space}) {
+            QTest::keyClick(f.windowHandle(), key);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(canvas->raster(), drawn);
+        QCOMPARE(side ? f.blnClearedSide : f.blnClearedFB, False);
+        QCOMPARE(fx.shownCanvas(), canvas);
+        QVERIFY(f.isLoaded());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(canvas));
+    }
+
     void clear_data() {
         QTest::addColumn<QString>("department");
         QTest::addColumn<bool>("side");

@@ -33,6 +33,21 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Picture1));
     }
 
+    // Picture1 heads the tab order and Picture2 follows; no other control takes the keyboard by
+    // Tab, so Tab on the shown canvas leaves the keyboard there.
+    void canvasesHeadTheTabOrder() {
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(f.nextInFocusChain(), static_cast<QWidget*>(f.Picture1));
+        QCOMPARE(f.Picture1->nextInFocusChain(), static_cast<QWidget*>(f.Picture2));
+        for (QWidget* w = f.Picture2->nextInFocusChain(); w != &f; w = w->nextInFocusChain()) {
+            QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Picture1));
+        QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Picture1));
+    }
+
     void toolStripControls_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("twips");
@@ -210,8 +225,16 @@ private slots:
         QTRY_VERIFY(!form.isLoaded());
         QVERIFY(!form.Timer1->Enabled());
 
+        // The unsaved drawing is offered once; discarded, it leaves nothing behind.
+        QStringList asked;
+        const MsgBoxResponder previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            asked << request.prompt;
+            return vbNo;
+        });
         form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(asked.size(), 1);
+        setMsgBoxResponder(previous);
         QCOMPARE(form.blnDirty, False);
         QCOMPARE(form.blnChangedFB, False);
         QCOMPARE(form.intDotIndex, std::int16_t(1));

@@ -403,6 +403,60 @@ private slots:
         QCOMPARE(f.lblText, f.lblArr1(1));
     }
 
+    // Whatever is used on the tool strip in the middle of a note, by access key or by mouse,
+    // the keys typed afterwards still reach the note: on its own canvas, and on the other one
+    // while that is shown. The note is begun on the canvas shown at first and ended by a click
+    // on the canvas shown at the end. In "typed", a Tab key stands between the parts; it moves
+    // the keyboard nowhere and types nothing.
+    void noteKeepsTheKeysTypedAfterToolStripUse_data() {
+        QTest::addColumn<bool>("side");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("typed");
+        using L = QStringList;
+        QTest::newRow("front, view access keys") << false << L{"Alt+L", "Alt+F"} << L{"cd"};
+        QTest::newRow("side, view access keys") << true << L{"Alt+F", "Alt+L"} << L{"cd"};
+        QTest::newRow("front, view buttons clicked")
+            << false << L{"cmdSide", "cmdFrontBack"} << L{"cd"};
+        QTest::newRow("side, view buttons clicked")
+            << true << L{"cmdFrontBack", "cmdSide"} << L{"cd"};
+        QTest::newRow("front, typed on the side view") << false << L{"Alt+L"} << L{"cd"};
+        QTest::newRow("front, colour, tools and selector clicked")
+            << false << L{"btnRed1", "btnPencil1", "btnText1", "FraOptDot", "btnBlack1"} << L{"cd"};
+        QTest::newRow("side, colour, tools and selector keys")
+            << true << L{"Alt+R", "Alt+D", "Alt+T", "Alt+3", "Alt+B"} << L{"cd"};
+        QTest::newRow("front, spaces and tabs after the view keys")
+            << false << L{"Alt+L", "Alt+F"} << L{"c d", " e"};
+    }
+    void noteKeepsTheKeysTypedAfterToolStripUse() {
+        QFETCH(bool, side);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, typed);
+        TextFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        if (side) {
+            fx.useToolStrip(QStringLiteral("Alt+L"));
+        }
+        PictureBox* canvas = fx.shownCanvas();
+        const QImage before = canvas->raster();
+        fx.click(canvas, First);
+        fx.type(QStringLiteral("ab"));
+        fx.useToolStrip(steps);
+        for (int i = 0; i < typed.size(); ++i) {
+            if (i > 0) {
+                fx.key(Qt::Key_Tab);
+            }
+            fx.type(typed[i]);
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fx.shownCanvas()));
+        const QString text = QStringLiteral("ab") + typed.join(QString());
+        QCOMPARE(fx.caption(), text);
+
+        fx.click(fx.shownCanvas(), Second);
+        QVERIFY(!f.lblText);
+        QCOMPARE(canvas->raster(),
+                 TextFixture::expectedStamp(canvas, before, QPointF(First), text));
+    }
+
     // A canvas whose label index would pass 32767 begins no more labels; the other canvas
     // still does.
     void labelIndexLimit() {

@@ -3,6 +3,8 @@
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
 
+#include <QApplication>
+
 #include <exception>
 
 namespace talven {
@@ -37,16 +39,39 @@ void on(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
     });
 }
 
+// A tool strip control's handler, after which the keyboard is back on the shown canvas: keys
+// typed next go to the canvas (and the note being typed), whatever the handler showed or hid.
+template <class Sender, class Signal, class... Args>
+void onToolStrip(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
+                 void (frmAnatomicalDiagram::*handler)(Args...),
+                 void (frmAnatomicalDiagram::*afterwards)()) {
+    QObject::connect(sender, signal, form, [form, handler, afterwards](Args... args) {
+        runGuarded([&] { (form->*handler)(args...); });
+        (form->*afterwards)();
+    });
+}
+
 } // namespace
+
+void frmAnatomicalDiagram::keepKeyboardOnShownCanvas() {
+    PictureBox* shown = Picture1->Visible() ? Picture1 : Picture2;
+    if (shown->Visible() && QApplication::focusWidget() != shown) {
+        shown->setFocus(Qt::OtherFocusReason);
+    }
+}
 
 // Every control event goes to the handler named after the control and the event.
 void frmAnatomicalDiagram::connectHandlers() {
-    on(this, btnPencil1, &PictureButton::Click, &frmAnatomicalDiagram::btnPencil1_Click);
-    on(this, btnEraser1, &PictureButton::Click, &frmAnatomicalDiagram::btnEraser1_Click);
-    on(this, btnText1, &PictureButton::Click, &frmAnatomicalDiagram::btnText1_Click);
-    on(this, btnLine, &PictureButton::Click, &frmAnatomicalDiagram::btnLine_Click);
-    on(this, btnRed1, &PictureButton::Click, &frmAnatomicalDiagram::btnRed1_Click);
-    on(this, btnBlack1, &PictureButton::Click, &frmAnatomicalDiagram::btnBlack1_Click);
+    const auto toolStrip = [this](auto* sender, auto signal, auto handler) {
+        onToolStrip(this, sender, signal, handler,
+                    &frmAnatomicalDiagram::keepKeyboardOnShownCanvas);
+    };
+    toolStrip(btnPencil1, &PictureButton::Click, &frmAnatomicalDiagram::btnPencil1_Click);
+    toolStrip(btnEraser1, &PictureButton::Click, &frmAnatomicalDiagram::btnEraser1_Click);
+    toolStrip(btnText1, &PictureButton::Click, &frmAnatomicalDiagram::btnText1_Click);
+    toolStrip(btnLine, &PictureButton::Click, &frmAnatomicalDiagram::btnLine_Click);
+    toolStrip(btnRed1, &PictureButton::Click, &frmAnatomicalDiagram::btnRed1_Click);
+    toolStrip(btnBlack1, &PictureButton::Click, &frmAnatomicalDiagram::btnBlack1_Click);
 
     on(this, Picture1, &PictureBox::MouseDown, &frmAnatomicalDiagram::Picture1_MouseDown);
     on(this, Picture1, &PictureBox::MouseMove, &frmAnatomicalDiagram::Picture1_MouseMove);
@@ -58,22 +83,24 @@ void frmAnatomicalDiagram::connectHandlers() {
     on(this, Picture2, &PictureBox::KeyPress, &frmAnatomicalDiagram::Picture2_KeyPress);
     on(this, Timer1, &TimerControl::Timer, &frmAnatomicalDiagram::Timer1_Timer);
 
-    on(this, FraOptDot, &Frame::MouseDown, &frmAnatomicalDiagram::FraOptDot_MouseDown);
+    toolStrip(FraOptDot, &Frame::MouseDown, &frmAnatomicalDiagram::FraOptDot_MouseDown);
     for (int i = 0; i <= cmdDot.UBound(); ++i) {
-        connect(cmdDot(i), &CommandButton::Click, this,
-                [this, i] { runGuarded([&] { cmdDot_Click(i); }); });
+        connect(cmdDot(i), &CommandButton::Click, this, [this, i] {
+            runGuarded([&] { cmdDot_Click(i); });
+            keepKeyboardOnShownCanvas();
+        });
     }
 
-    on(this, cmdFrontBack, &CommandButton::Click, &frmAnatomicalDiagram::cmdFrontBack_Click);
-    on(this, cmdSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdSide_Click);
-    on(this, cmdClear, &CommandButton::Click, &frmAnatomicalDiagram::cmdClear_Click);
-    on(this, cmdSave, &CommandButton::Click, &frmAnatomicalDiagram::cmdSave_Click);
-    on(this, cmdExit, &CommandButton::Click, &frmAnatomicalDiagram::cmdExit_Click);
-    on(this, cmdPrintFrontBack, &CommandButton::Click,
-       &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
-    on(this, cmdPrintSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdPrintSide_Click);
-    on(this, cmdSavePrintClose, &CommandButton::Click,
-       &frmAnatomicalDiagram::cmdSavePrintClose_Click);
+    toolStrip(cmdFrontBack, &CommandButton::Click, &frmAnatomicalDiagram::cmdFrontBack_Click);
+    toolStrip(cmdSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdSide_Click);
+    toolStrip(cmdClear, &CommandButton::Click, &frmAnatomicalDiagram::cmdClear_Click);
+    toolStrip(cmdSave, &CommandButton::Click, &frmAnatomicalDiagram::cmdSave_Click);
+    toolStrip(cmdExit, &CommandButton::Click, &frmAnatomicalDiagram::cmdExit_Click);
+    toolStrip(cmdPrintFrontBack, &CommandButton::Click,
+              &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
+    toolStrip(cmdPrintSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdPrintSide_Click);
+    toolStrip(cmdSavePrintClose, &CommandButton::Click,
+              &frmAnatomicalDiagram::cmdSavePrintClose_Click);
     on(this, mnuUndo, &QAction::triggered, &frmAnatomicalDiagram::mnuUndo_Click);
     on(this, mnuRedo, &QAction::triggered, &frmAnatomicalDiagram::mnuRedo_Click);
 }

@@ -23,8 +23,10 @@ constexpr double ArialSize = 9.75;
 void frmAnatomicalDiagram::createControls() {
     setCaption(QStringLiteral("Anatomical Diagram"));
     setClientSize(14985, 11115);
-    createToolStrip();
+    // The canvases are made first, so that Picture1 heads the tab order and Picture2 follows.
     createCanvases();
+    createToolStrip();
+    Picture3->lower();
     loadPictures();
 
     Timer1 = new TimerControl(this);
@@ -121,6 +123,9 @@ void frmAnatomicalDiagram::createToolStrip() {
         if (layout.arial) {
             button->setFont(Arial, ArialSize);
         }
+        // No tool strip control takes the keyboard: a focused button would be pressed by a
+        // Space or Enter meant for a note, and Clear asks nothing before it wipes the drawing.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setVisible(true);
         *layout.button = button;
     }
@@ -178,8 +183,6 @@ void frmAnatomicalDiagram::createCanvases() {
     sideLabel->setBackStyleOpaque(false);
     sideLabel->setMouseTransparent(true);
     lblArr1.setElement(0, sideLabel);
-
-    Picture3->lower();
 }
 
 // A canvas as laid out: black, no picture, nothing drawn, the toolkit's default pen, font and

@@ -314,8 +314,14 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // Characters reach KeyPress one code at a time; keys with Alt or Ctrl belong to the window's
-// access keys and are passed on. Delete types no character, though X11 reports DEL for it.
+// access keys and are passed on. Delete types no character, though X11 reports DEL for it. Tab
+// moves the keyboard between controls; where no other control takes it, it stays here and
+// types nothing.
 void PictureBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     if (text.isEmpty() || event->key() == Qt::Key_Delete ||
         (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {

@@ -5,6 +5,9 @@
 #include "host/modAD.h"
 #include "prjTalvenDLL/host_user.h"
 #include "support/test_database.h"
+#include "platform/os/system_directory.h"
+
+#include <QDir>
 
 #include <QColor>
 #include <QTest>
@@ -54,6 +57,7 @@ public:
         talven::objAD()->mvarIdNum = QStringLiteral("A-TEST-1");
         talven::objAD()->setFrontBack(frontBack);
         talven::objAD()->setSide(side);
+        removeDrafts();
         form.Show();
         form.activateWindow();
         ok = QTest::qWaitForWindowExposed(&form);
@@ -61,6 +65,12 @@ public:
     ~EditorFixture() {
         form.Unload();
         QCoreApplication::processEvents();
+        removeDrafts();
+    }
+    // A window closed with unsaved drawing keeps drafts of it, which the next window opened for
+    // the same admission would offer; each test starts and ends without any.
+    static void removeDrafts() {
+        QDir(talven::os::systemDirectory() + QStringLiteral("/drafts")).removeRecursively();
     }
     EditorFixture(const EditorFixture&) = delete;
     EditorFixture& operator=(const EditorFixture&) = delete;
@@ -71,6 +81,29 @@ public:
     }
     // Widget pixel position of a point given in twips.
     static QPoint at(double x, double y) { return QPoint(int(x / 15), int(y / 15)); }
+
+    // One use of the tool strip as a person makes it: "Alt+L" types the access key where the
+    // keyboard is; any other step names the control clicked with the mouse (the selector frame
+    // in the cell of option 3).
+    void useToolStrip(const QString& step) {
+        if (step.startsWith(QLatin1String("Alt+"))) {
+            QTest::keyClick(form.windowHandle(), Qt::Key(step.at(4).unicode()), Qt::AltModifier);
+            return;
+        }
+        auto* control = form.findChild<QWidget*>(step);
+        QVERIFY2(control, qPrintable(step));
+        const QPoint where = control == form.FraOptDot ? at(700, 300) : control->rect().center();
+        QTest::mouseClick(control, Qt::LeftButton, {}, where);
+    }
+    void useToolStrip(const QStringList& steps) {
+        for (const QString& step : steps) {
+            useToolStrip(step);
+        }
+    }
+    talven::toolkit::PictureBox* shownCanvas() const {
+        return form.Picture1->Visible() ? form.Picture1 : form.Picture2;
+    }
+
 
     TestDatabase database;
     LentConnection lent;
