@@ -4,7 +4,6 @@
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
-#include "storage/save_listeners.h"
 
 namespace talven {
 
@@ -23,7 +22,7 @@ bool saveCanvas(frmAnatomicalDiagram& form, const frmAnatomicalDiagram::CanvasPa
     if (form.blnSaveOK != toolkit::True) {
         return false;
     }
-    notifyCanvasSaved(form, parts);
+    form.canvasSaved(parts.canvas);
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/toolkit/msg_box.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
-#include "storage/save_listeners.h"
 
 namespace talven {
 
@@ -52,7 +51,6 @@ bool mayCloseWindow(frmAnatomicalDiagram& form) {
         form.blnClearedFB = False;
         form.blnClearedSide = False;
         form.blnDirty = False;
-        notifyChangesDiscarded(form);
         return true;
     default:
         return false;
