@@ -5,6 +5,7 @@
 #include "platform/os/display.h"
 
 #include "prjTalvenDLL/host_user.h"
+#include "prjTalvenDLL/printing.h"
 #include "prjTalvenDLL/prjTalvenDLL.h"
 
 #include <QApplication>
@@ -131,8 +132,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption data(QStringLiteral("data"),
                                   QStringLiteral("Folder of the embedded database."),
                                   QStringLiteral("DIR"), defaultData);
-    parser.addOptions(
-        {hospnum, idnum, gender, department, frontback, side, employeeCode, employeeName, data});
+    const QCommandLineOption printTo(
+        QStringLiteral("print-to"),
+        QStringLiteral("Print the report pages into PDF files in this folder instead of on the "
+                       "default printer."),
+        QStringLiteral("DIR"));
+    parser.addOptions({hospnum, idnum, gender, department, frontback, side, employeeCode,
+                       employeeName, data, printTo});
     parser.process(*app);
     if (!display) {
         fail(QStringLiteral("cannot show the editor window: %1; set DISPLAY, or run under xvfb-run")
@@ -145,6 +151,14 @@ int main(int argc, char* argv[]) {
     if (!db.isValid() || !db.isOpen()) {
         fail(QStringLiteral("cannot open the demo database: %1").arg(error));
         return 1;
+    }
+
+    if (parser.isSet(printTo)) {
+        const QString folder = QDir(parser.value(printTo)).absolutePath();
+        if (FAILED(prjTalvenDLL_PrintToFolder(olestr(folder)))) {
+            fail(QStringLiteral("cannot print into %1").arg(folder));
+            return 1;
+        }
     }
 
     HRESULT status = S_OK;

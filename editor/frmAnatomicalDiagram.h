@@ -133,6 +133,20 @@ public:
     void mnuUndo_Click();
     void mnuRedo_Click();
 
+    // ---- Report printing ----
+    // Reads the patient details of the stored image fileName of this admission into the
+    // patient-detail fields; false (fields unchanged) when the admission has no vital-signs
+    // record or no such image.
+    bool LoadPatientDetails(const QString& fileName);
+    // Prints the report header from the patient-detail fields; leaves the printer at X 0,
+    // Y 4200 in Arial 10 point.
+    void PrintReportHeader();
+    void PrintFrontBackPage();
+    void PrintSidePage();
+    // The print run of Save, Print and Close: both pages with a question between them, then
+    // the window closes (unless the question is cancelled).
+    void PrintDiagrams();
+
     // The parts of one canvas that its twin handlers work on.
     struct CanvasParts {
         toolkit::PictureBox* canvas;
