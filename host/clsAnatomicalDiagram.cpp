@@ -1,6 +1,7 @@
 #include "host/clsAnatomicalDiagram.h"
 
 #include "platform/com/error_info.h"
+#include "platform/com/guid.h"
 #include "platform/com/server_lifetime.h"
 #include "platform/com/text.h"
 
@@ -53,16 +54,30 @@ clsAnatomicalDiagram::~clsAnatomicalDiagram() {
     com::objectDestroyed();
 }
 
+HRESULT clsAnatomicalDiagram::enterCall() const {
+    if (std::this_thread::get_id() != creator_) {
+        com::setErrorInfo(IID__clsAnatomicalDiagram, QStringLiteral("prjTalvenDLL"),
+                          QStringLiteral("The diagram object was called on a thread other than "
+                                         "the one that created it"));
+        return RPC_E_WRONG_THREAD;
+    }
+    com::clearErrorInfo();
+    return S_OK;
+}
+
 HRESULT clsAnatomicalDiagram::QueryInterface(REFIID riid, void** object) {
     if (!object) {
         return E_POINTER;
+    }
+    *object = nullptr;
+    if (com::isMissing(riid)) {
+        return E_INVALIDARG;
     }
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID__clsAnatomicalDiagram) {
         *object = static_cast<_clsAnatomicalDiagram*>(this);
     } else if (riid == IID_ISupportErrorInfo) {
         *object = static_cast<ISupportErrorInfo*>(this);
     } else {
-        *object = nullptr;
         return E_NOINTERFACE;
     }
     AddRef();
@@ -81,34 +96,52 @@ ULONG clsAnatomicalDiagram::Release() {
     return left;
 }
 
+HRESULT clsAnatomicalDiagram::readText(const QString& field, BSTR* value) const {
+    if (value) {
+        *value = nullptr;
+    }
+    const HRESULT entered = enterCall();
+    return FAILED(entered) ? entered : getText(field, value);
+}
+
+HRESULT clsAnatomicalDiagram::writeText(QString& field, BSTR value) {
+    const HRESULT entered = enterCall();
+    return FAILED(entered) ? entered : putText(field, value);
+}
+
 HRESULT clsAnatomicalDiagram::get_mvarHospNum(BSTR* value) {
-    return getText(mvarHospNum, value);
+    return readText(mvarHospNum, value);
 }
 HRESULT clsAnatomicalDiagram::put_mvarHospNum(BSTR value) {
-    return putText(mvarHospNum, value);
+    return writeText(mvarHospNum, value);
 }
 HRESULT clsAnatomicalDiagram::get_mvarIdNum(BSTR* value) {
-    return getText(mvarIdNum, value);
+    return readText(mvarIdNum, value);
 }
 HRESULT clsAnatomicalDiagram::put_mvarIdNum(BSTR value) {
-    return putText(mvarIdNum, value);
+    return writeText(mvarIdNum, value);
 }
 HRESULT clsAnatomicalDiagram::get_mvarGender(BSTR* value) {
-    return getText(mvarGender, value);
+    return readText(mvarGender, value);
 }
 HRESULT clsAnatomicalDiagram::put_mvarGender(BSTR value) {
-    return putText(mvarGender, value);
+    return writeText(mvarGender, value);
 }
 HRESULT clsAnatomicalDiagram::get_mvarDepartment(BSTR* value) {
-    return getText(mvarDepartment, value);
+    return readText(mvarDepartment, value);
 }
 HRESULT clsAnatomicalDiagram::put_mvarDepartment(BSTR value) {
-    return putText(mvarDepartment, value);
+    return writeText(mvarDepartment, value);
 }
 
 HRESULT clsAnatomicalDiagram::get_User(IDispatch** value) {
     if (!value) {
         return E_POINTER;
+    }
+    *value = nullptr;
+    const HRESULT entered = enterCall();
+    if (FAILED(entered)) {
+        return entered;
     }
     *value = user_.get();
     if (*value) {
@@ -124,6 +157,10 @@ HRESULT clsAnatomicalDiagram::put_User(IDispatch* value) {
 }
 
 HRESULT clsAnatomicalDiagram::putref_User(IDispatch* value) {
+    const HRESULT entered = enterCall();
+    if (FAILED(entered)) {
+        return entered;
+    }
     // The old object is released after the new one is held, so replacing an object by itself
     // keeps it.
     setUser(value);
@@ -131,19 +168,22 @@ HRESULT clsAnatomicalDiagram::putref_User(IDispatch* value) {
 }
 
 HRESULT clsAnatomicalDiagram::put_Side(BSTR value) {
-    return putText(side_, value);
+    return writeText(side_, value);
 }
 HRESULT clsAnatomicalDiagram::get_Side(BSTR* value) {
-    return getText(side_, value);
+    return readText(side_, value);
 }
 HRESULT clsAnatomicalDiagram::put_FrontBack(BSTR value) {
-    return putText(frontBack_, value);
+    return writeText(frontBack_, value);
 }
 HRESULT clsAnatomicalDiagram::get_FrontBack(BSTR* value) {
-    return getText(frontBack_, value);
+    return readText(frontBack_, value);
 }
 
 HRESULT clsAnatomicalDiagram::InterfaceSupportsErrorInfo(REFIID riid) {
+    if (com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
     return riid == IID__clsAnatomicalDiagram ? S_OK : S_FALSE;
 }
 

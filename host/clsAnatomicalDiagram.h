@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <thread>
 
 namespace talven {
 
@@ -73,6 +74,15 @@ private:
     clsAnatomicalDiagram();
     ~clsAnatomicalDiagram();
 
+    // Begins a call of a member other than the unknown interface's: refuses it with
+    // RPC_E_WRONG_THREAD on another thread than the creator's (the object is not locked), and
+    // otherwise clears the error information of an earlier failure, so that GetErrorInfo
+    // answers for this call.
+    HRESULT enterCall() const;
+    HRESULT readText(const QString& field, BSTR* value) const;
+    HRESULT writeText(QString& field, BSTR value);
+
+    const std::thread::id creator_ = std::this_thread::get_id();
     std::atomic<ULONG> references_{1};
     QString frontBack_;
     QString side_;

@@ -3,6 +3,7 @@
 #include "host/modAD.h"
 
 #include "platform/com/error_info.h"
+#include "platform/com/guid.h"
 #include "platform/com/text.h"
 #include "platform/com/variant.h"
 
@@ -91,11 +92,12 @@ HRESULT checkNoArguments(const DISPPARAMS& params) {
     return params.cArgs == 0 ? S_OK : DISP_E_BADPARAMCOUNT;
 }
 
-HRESULT typeMismatch(UINT* argumentError) {
+// A failure of the one argument: DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW.
+HRESULT badArgument(HRESULT status, UINT* argumentError) {
     if (argumentError) {
         *argumentError = 0;
     }
-    return DISP_E_TYPEMISMATCH;
+    return status;
 }
 
 HRESULT invokeText(clsAnatomicalDiagram& diagram, const Member& member, WORD flags,
@@ -109,8 +111,9 @@ HRESULT invokeText(clsAnatomicalDiagram& diagram, const Member& member, WORD fla
             return checked;
         }
         QString text;
-        if (FAILED(com::variantToText(params.rgvarg[0], &text))) {
-            return typeMismatch(argumentError);
+        const HRESULT converted = com::variantToText(params.rgvarg[0], &text);
+        if (FAILED(converted)) {
+            return badArgument(converted, argumentError);
         }
         member.write(diagram, text);
         return S_OK;
@@ -120,7 +123,6 @@ HRESULT invokeText(clsAnatomicalDiagram& diagram, const Member& member, WORD fla
         return checked;
     }
     if (result) {
-        com::clearVariant(result);
         result->bstrVal = com::toBstr(member.read(diagram));
         result->vt = VT_BSTR;
     }
@@ -136,7 +138,7 @@ HRESULT invokeUser(clsAnatomicalDiagram& diagram, WORD flags, const DISPPARAMS& 
         }
         com::ComPtr<IDispatch> user;
         if (FAILED(com::variantToDispatch(params.rgvarg[0], &user))) {
-            return typeMismatch(argumentError);
+            return badArgument(DISP_E_TYPEMISMATCH, argumentError);
         }
         diagram.setUser(user.get());
         return S_OK;
@@ -146,7 +148,6 @@ HRESULT invokeUser(clsAnatomicalDiagram& diagram, WORD flags, const DISPPARAMS& 
         return checked;
     }
     if (result) {
-        com::clearVariant(result);
         result->vt = VT_DISPATCH;
         result->pdispVal = com::ComPtr<IDispatch>(diagram.User()).detach();
     }
@@ -161,9 +162,6 @@ HRESULT invokeShowForm(clsAnatomicalDiagram& diagram, WORD flags, const DISPPARA
     const HRESULT checked = checkNoArguments(params);
     if (FAILED(checked)) {
         return checked;
-    }
-    if (result) {
-        com::clearVariant(result);
     }
     const ShowFormOutcome outcome = showEditorFor(&diagram);
     if (SUCCEEDED(outcome.status)) {
@@ -184,7 +182,7 @@ HRESULT clsAnatomicalDiagram::GetTypeInfoCount(UINT* count) {
         return E_POINTER;
     }
     *count = 0;
-    return S_OK;
+    return enterCall();
 }
 
 HRESULT clsAnatomicalDiagram::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
@@ -192,11 +190,19 @@ HRESULT clsAnatomicalDiagram::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
         return E_POINTER;
     }
     *info = nullptr;
-    return DISP_E_BADINDEX;
+    const HRESULT entered = enterCall();
+    return FAILED(entered) ? entered : DISP_E_BADINDEX;
 }
 
 HRESULT clsAnatomicalDiagram::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                             DISPID* ids) {
+    const HRESULT entered = enterCall();
+    if (FAILED(entered)) {
+        return entered;
+    }
+    if (com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
     if (riid != IID_NULL) {
         return DISP_E_UNKNOWNINTERFACE;
     }
@@ -224,6 +230,17 @@ HRESULT clsAnatomicalDiagram::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT c
 
 HRESULT clsAnatomicalDiagram::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+    // The result is output only: whatever the caller left in it is not this call's to free.
+    if (result) {
+        com::initVariant(result);
+    }
+    const HRESULT entered = enterCall();
+    if (FAILED(entered)) {
+        return entered;
+    }
+    if (com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
     if (riid != IID_NULL) {
         return DISP_E_UNKNOWNINTERFACE;
     }

@@ -88,6 +88,10 @@ ShowFormOutcome showEditorFor(clsAnatomicalDiagram* diagram) {
 }
 
 HRESULT clsAnatomicalDiagram::ShowForm() {
+    const HRESULT entered = enterCall();
+    if (FAILED(entered)) {
+        return entered;
+    }
     const ShowFormOutcome outcome = showEditorFor(this);
     if (FAILED(outcome.status)) {
         com::setErrorInfo(IID__clsAnatomicalDiagram, QStringLiteral("prjTalvenDLL"),

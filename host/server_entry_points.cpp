@@ -3,6 +3,7 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/guid.h"
 #include "platform/com/module.h"
 #include "platform/com/registry.h"
 #include "platform/com/server_lifetime.h"
@@ -49,6 +50,9 @@ TALVEN_API HRESULT TALVEN_STDCALL DllGetClassObject(REFCLSID clsid, REFIID riid,
         return E_POINTER;
     }
     *object = nullptr;
+    if (talven::com::isMissing(clsid) || talven::com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
     if (clsid != CLSID_clsAnatomicalDiagram) {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
@@ -65,6 +69,9 @@ TALVEN_API HRESULT TALVEN_STDCALL prjTalvenDLL_GetAppObject(REFIID riid, void** 
         return E_POINTER;
     }
     *object = nullptr;
+    if (talven::com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
     try {
         // Held for the life of the library, like objAD's instance.
         static auto* predeclared = new talven::com::ComPtr<clsAnatomicalDiagram>(

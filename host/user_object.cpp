@@ -11,11 +11,17 @@ namespace {
 
 QString readUserText(const QString& name) {
     const com::Variant value = readUserProperty(name);
-    if (com::dereferenced(*value).vt == VT_NULL) {
+    const VARIANT* followed = com::dereferenced(*value);
+    if (followed && followed->vt == VT_NULL) {
         throw toolkit::ToolkitError(94, QStringLiteral("Invalid use of Null (%1)").arg(name));
     }
     QString text;
-    if (FAILED(com::variantToText(*value, &text))) {
+    const HRESULT converted = com::variantToText(*value, &text);
+    if (converted == DISP_E_OVERFLOW) {
+        throw toolkit::ToolkitError(
+            6, QStringLiteral("Overflow (%1 of the user object is a date out of range)").arg(name));
+    }
+    if (FAILED(converted)) {
         throw toolkit::ToolkitError(
             13, QStringLiteral("Type mismatch (%1 of the user object is not text)").arg(name));
     }

@@ -2,6 +2,8 @@
  * v-table slots (called by index, in the order of the interface) and its dispatch ids. */
 #include "prjTalvenDLL/prjTalvenDLL.h"
 
+#include <math.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +18,11 @@ static int failures = 0;
             ++failures;                                                                            \
         }                                                                                          \
     } while (0)
+
+/* How a missing pointer argument is refused. */
+static int refusedAsNull(HRESULT status) {
+    return status == E_POINTER || status == E_INVALIDARG;
+}
 
 /* ---- Texts ---- */
 
@@ -397,6 +404,8 @@ static void checkShowFormFailure(void) {
     BSTR description = NULL;
     DISPPARAMS none = {NULL, NULL, 0, 0};
     EXCEPINFO exception;
+    VARIANT result;
+    CountedUser user = {&CountedUserVtbl, 1};
     HRESULT status;
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -406,22 +415,318 @@ static void checkShowFormFailure(void) {
     CHECK(FAILED(status));
     CHECK(GetErrorInfo(0, &info) == S_OK && info != NULL);
     if (info) {
+        void* object = &object;
         CHECK(info->lpVtbl->GetDescription(info, &description) == S_OK);
         CHECK(description && SysStringLen(description) > 0);
         SysFreeString(description);
+        CHECK(refusedAsNull(info->lpVtbl->QueryInterface(info, NULL, &object)) && object == NULL);
         info->lpVtbl->Release(info);
     }
     CHECK(GetErrorInfo(0, &info) == S_FALSE && info == NULL);
 
+    /* A successful call after a failure: the failure's description is not handed out as if
+     * it were this call's. */
+    CHECK(FAILED(((MethodSlot)slot(diagram, 16))(diagram)));
+    {
+        BSTR read = NULL;
+        CHECK(diagram->lpVtbl->get_mvarHospNum(diagram, &read) == S_OK);
+        SysFreeString(read);
+    }
+    CHECK(GetErrorInfo(0, &info) == S_FALSE && info == NULL);
+
     memset(&exception, 0, sizeof exception);
+    result.vt = VT_DISPATCH;
+    result.pdispVal = (IDispatch*)&user;
     CHECK(diagram->lpVtbl->Invoke(diagram, DISPID_clsAnatomicalDiagram_ShowForm, &IID_NULL, 1033,
-                                  DISPATCH_METHOD, &none, NULL, &exception,
+                                  DISPATCH_METHOD, &none, &result, &exception,
                                   NULL) == DISP_E_EXCEPTION);
+    CHECK(user.references == 1 && result.vt == VT_EMPTY);
     CHECK(exception.scode == status);
     CHECK(exception.bstrDescription && SysStringLen(exception.bstrDescription) > 0);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrSource);
     diagram->lpVtbl->Release(diagram);
+}
+
+/* ---- What a hostile or careless host passes ---- */
+
+/* Null identifier pointers are refused, and an object pointer asked for is left null. */
+static void checkNullIdentifiers(void) {
+    _clsAnatomicalDiagram* diagram = createThroughFactory();
+    IClassFactory* factory = NULL;
+    ISupportErrorInfo* support = NULL;
+    DISPPARAMS none = {NULL, NULL, 0, 0};
+    OLECHAR name[] = {'S', 'i', 'd', 'e', 0};
+    LPOLESTR names[] = {name};
+    DISPID id = 0;
+    CLSID clsid;
+    void* object = &object;
+
+    CHECK(refusedAsNull(diagram->lpVtbl->QueryInterface(diagram, NULL, &object)));
+    CHECK(object == NULL);
+    object = &object;
+    CHECK(refusedAsNull(DllGetClassObject(NULL, &IID_IClassFactory, &object)));
+    CHECK(object == NULL);
+    object = &object;
+    CHECK(refusedAsNull(DllGetClassObject(&CLSID_clsAnatomicalDiagram, NULL, &object)));
+    CHECK(object == NULL);
+    CHECK(DllGetClassObject(&CLSID_clsAnatomicalDiagram, &IID_IClassFactory, (void**)&factory) ==
+          S_OK);
+    object = &object;
+    CHECK(refusedAsNull(factory->lpVtbl->QueryInterface(factory, NULL, &object)));
+    CHECK(object == NULL);
+    object = &object;
+    CHECK(refusedAsNull(factory->lpVtbl->CreateInstance(factory, NULL, NULL, &object)));
+    CHECK(object == NULL);
+    factory->lpVtbl->Release(factory);
+    CHECK(refusedAsNull(diagram->lpVtbl->GetIDsOfNames(diagram, NULL, names, 1, 1033, &id)));
+    CHECK(
+        refusedAsNull(diagram->lpVtbl->Invoke(diagram, DISPID_clsAnatomicalDiagram_Side, NULL, 1033,
+                                              DISPATCH_PROPERTYGET, &none, NULL, NULL, NULL)));
+    diagram->lpVtbl->QueryInterface(diagram, &IID_ISupportErrorInfo, (void**)&support);
+    CHECK(refusedAsNull(support->lpVtbl->InterfaceSupportsErrorInfo(support, NULL)));
+    support->lpVtbl->Release(support);
+    object = &object;
+    CHECK(refusedAsNull(prjTalvenDLL_GetAppObject(NULL, &object)));
+    CHECK(object == NULL);
+    object = &object;
+    CHECK(
+        refusedAsNull(CoCreateInstance(NULL, NULL, CLSCTX_INPROC_SERVER, &IID_IUnknown, &object)));
+    CHECK(object == NULL);
+    object = &object;
+    CHECK(refusedAsNull(
+        CoCreateInstance(&CLSID_clsAnatomicalDiagram, NULL, CLSCTX_INPROC_SERVER, NULL, &object)));
+    CHECK(object == NULL);
+    CHECK(refusedAsNull(CLSIDFromProgID(NULL, &clsid)));
+    CHECK(refusedAsNull(CLSIDFromProgID(name, NULL)));
+    diagram->lpVtbl->Release(diagram);
+}
+
+static HRESULT invokeWith(_clsAnatomicalDiagram* diagram, DISPID id, WORD flags, VARIANT* argument,
+                          VARIANT* result, UINT* argumentError) {
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {argument, &named, argument ? 1 : 0, argument ? 1 : 0};
+    return diagram->lpVtbl->Invoke(diagram, id, &IID_NULL, 1033, flags, &params, result, NULL,
+                                   argumentError);
+}
+
+/* Invoke writes its result without freeing what the caller left in it. */
+static void checkInvokeResultIsOutputOnly(void) {
+    _clsAnatomicalDiagram* diagram = createThroughFactory();
+    CountedUser user = {&CountedUserVtbl, 1};
+    struct {
+        uint32_t bytes;
+        OLECHAR characters[3];
+    } own = {4, {'H', 'i', 0}};
+    BSTR kept = ascii("kept by the host");
+    VARIANT result;
+    size_t i;
+    const DISPID ids[] = {DISPID_clsAnatomicalDiagram_mvarHospNum, DISPID_clsAnatomicalDiagram_User,
+                          DISPID_clsAnatomicalDiagram_FrontBack};
+    for (i = 0; i < sizeof ids / sizeof ids[0]; ++i) {
+        /* A text in the host's own memory, a text the host still owns, an object it holds, and
+         * plain garbage. */
+        result.vt = VT_BSTR;
+        result.bstrVal = own.characters;
+        CHECK(invokeWith(diagram, ids[i], DISPATCH_PROPERTYGET, NULL, &result, NULL) == S_OK);
+        VariantClear(&result);
+        result.vt = VT_BSTR;
+        result.bstrVal = kept;
+        CHECK(invokeWith(diagram, ids[i], DISPATCH_PROPERTYGET, NULL, &result, NULL) == S_OK);
+        VariantClear(&result);
+        result.vt = VT_DISPATCH;
+        result.pdispVal = (IDispatch*)&user;
+        CHECK(invokeWith(diagram, ids[i], DISPATCH_PROPERTYGET, NULL, &result, NULL) == S_OK);
+        VariantClear(&result);
+        memset(&result, 0xA5, sizeof result);
+        CHECK(invokeWith(diagram, ids[i], DISPATCH_PROPERTYGET, NULL, &result, NULL) == S_OK);
+        CHECK(result.vt == VT_BSTR || result.vt == VT_DISPATCH);
+        VariantClear(&result);
+    }
+    CHECK(user.references == 1);
+    CHECK(sameText(kept, "kept by the host") && sameText(own.characters, "Hi"));
+    /* A put leaves the result as empty. */
+    result.vt = VT_BSTR;
+    result.bstrVal = kept;
+    {
+        VARIANT value;
+        value.vt = VT_I4;
+        value.lVal = 1;
+        CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_mvarGender, DISPATCH_PROPERTYPUT,
+                         &value, &result, NULL) == S_OK);
+    }
+    CHECK(result.vt == VT_EMPTY);
+    SysFreeString(kept);
+    diagram->lpVtbl->Release(diagram);
+}
+
+/* By-reference variants: a short chain is followed, one that refers to itself, a loop and a
+ * long chain are a type mismatch, and the property keeps its value. */
+static void checkReferenceChains(void) {
+    _clsAnatomicalDiagram* diagram = createThroughFactory();
+    VARIANT text;
+    VARIANT links[100];
+    VARIANT self;
+    VARIANT loop[2];
+    UINT argumentError = 99;
+    BSTR read = NULL;
+    int i;
+    text.vt = VT_BSTR;
+    text.bstrVal = ascii("M");
+    for (i = 0; i < 100; ++i) {
+        links[i].vt = VT_BYREF | VT_VARIANT;
+        links[i].pvarVal = i == 99 ? &text : &links[i + 1];
+    }
+    self.vt = VT_BYREF | VT_VARIANT;
+    self.pvarVal = &self;
+    loop[0].vt = loop[1].vt = VT_BYREF | VT_VARIANT;
+    loop[0].pvarVal = &loop[1];
+    loop[1].pvarVal = &loop[0];
+
+    CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_mvarGender, DISPATCH_PROPERTYPUT,
+                     &links[98], NULL, NULL) == S_OK);
+    CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_mvarGender, DISPATCH_PROPERTYPUT, &self,
+                     NULL, &argumentError) == DISP_E_TYPEMISMATCH);
+    CHECK(argumentError == 0);
+    CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_mvarGender, DISPATCH_PROPERTYPUT, loop,
+                     NULL, NULL) == DISP_E_TYPEMISMATCH);
+    CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_mvarGender, DISPATCH_PROPERTYPUT, links,
+                     NULL, NULL) == DISP_E_TYPEMISMATCH);
+    CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_User, DISPATCH_PROPERTYPUTREF, &self,
+                     NULL, NULL) == DISP_E_TYPEMISMATCH);
+    CHECK(diagram->lpVtbl->get_mvarGender(diagram, &read) == S_OK && sameText(read, "M"));
+    SysFreeString(read);
+    VariantClear(&text);
+    diagram->lpVtbl->Release(diagram);
+}
+
+/* Dates: the years 100 to 9999 convert; outside them, and NaN, a put overflows and stores
+ * nothing. */
+static void checkDateRange(void) {
+    typedef struct DateCase {
+        DATE value;
+        HRESULT status;
+        const char* text; /* stored afterwards */
+    } DateCase;
+    const DateCase cases[] = {
+        {2958465.5, S_OK, "12/31/9999 12:00:00 PM"}, {-657434.0, S_OK, "1/1/100"},
+        {2958466.0, DISP_E_OVERFLOW, "1/1/100"},     {-657435.0, DISP_E_OVERFLOW, "1/1/100"},
+        {1e300, DISP_E_OVERFLOW, "1/1/100"},         {-1e300, DISP_E_OVERFLOW, "1/1/100"},
+        {NAN, DISP_E_OVERFLOW, "1/1/100"},           {INFINITY, DISP_E_OVERFLOW, "1/1/100"},
+    };
+    _clsAnatomicalDiagram* diagram = createThroughFactory();
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        VARIANT value;
+        VARIANT byReference;
+        DATE date = cases[i].value;
+        UINT argumentError = 99;
+        BSTR read = NULL;
+        value.vt = VT_DATE;
+        value.date = date;
+        byReference.vt = VT_BYREF | VT_DATE;
+        byReference.pdate = &date;
+        CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_FrontBack, DISPATCH_PROPERTYPUT,
+                         &value, NULL, &argumentError) == cases[i].status);
+        CHECK(invokeWith(diagram, DISPID_clsAnatomicalDiagram_FrontBack, DISPATCH_PROPERTYPUT,
+                         &byReference, NULL, NULL) == cases[i].status);
+        if (FAILED(cases[i].status)) {
+            CHECK(argumentError == 0);
+        }
+        CHECK(diagram->lpVtbl->get_FrontBack(diagram, &read) == S_OK);
+        if (!sameText(read, cases[i].text)) {
+            fprintf(stderr, "date case %u\n", (unsigned)i);
+            CHECK(!"stored date text");
+        }
+        SysFreeString(read);
+    }
+    diagram->lpVtbl->Release(diagram);
+}
+
+/* ---- Calls from another thread than the object's ---- */
+
+typedef struct ThreadCalls {
+    _clsAnatomicalDiagram* diagram;
+    HRESULT statuses[8];
+    BSTR read;
+    IDispatch* user;
+    int described;
+} ThreadCalls;
+
+static void* callFromOtherThread(void* argument) {
+    ThreadCalls* calls = (ThreadCalls*)argument;
+    _clsAnatomicalDiagram* diagram = calls->diagram;
+    BSTR text = ascii("from another thread");
+    VARIANT value;
+    VARIANT result;
+    OLECHAR name[] = {'S', 'i', 'd', 'e', 0};
+    LPOLESTR names[] = {name};
+    DISPID id = 0;
+    UINT count = 0;
+    IErrorInfo* info = NULL;
+    calls->read = (BSTR)text;
+    calls->user = (IDispatch*)&calls;
+    value.vt = VT_BSTR;
+    value.bstrVal = text;
+    VariantInit(&result);
+    calls->statuses[0] = diagram->lpVtbl->get_mvarHospNum(diagram, &calls->read);
+    calls->statuses[1] = diagram->lpVtbl->put_mvarHospNum(diagram, text);
+    calls->statuses[2] = diagram->lpVtbl->get_User(diagram, &calls->user);
+    calls->statuses[3] = diagram->lpVtbl->putref_User(diagram, NULL);
+    calls->statuses[4] = invokeWith(diagram, DISPID_clsAnatomicalDiagram_mvarHospNum,
+                                    DISPATCH_PROPERTYPUT, &value, &result, NULL);
+    calls->statuses[5] = diagram->lpVtbl->GetIDsOfNames(diagram, &IID_NULL, names, 1, 1033, &id);
+    calls->statuses[6] = diagram->lpVtbl->GetTypeInfoCount(diagram, &count);
+    calls->statuses[7] = ((MethodSlot)slot(diagram, 16))(diagram);
+    /* The refusal is described on the calling thread. */
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        BSTR description = NULL;
+        info->lpVtbl->GetDescription(info, &description);
+        calls->described = description && SysStringLen(description) > 0;
+        SysFreeString(description);
+        info->lpVtbl->Release(info);
+    }
+    /* Counting references is safe from any thread. */
+    diagram->lpVtbl->AddRef(diagram);
+    diagram->lpVtbl->Release(diagram);
+    SysFreeString(text);
+    return NULL;
+}
+
+static void checkWrongThread(void) {
+    _clsAnatomicalDiagram* diagram = createThroughFactory();
+    CountedUser user = {&CountedUserVtbl, 1};
+    ThreadCalls calls;
+    pthread_t thread;
+    BSTR text = ascii("from the creator");
+    BSTR read = NULL;
+    size_t i;
+    IDispatch* held = NULL;
+    memset(&calls, 0, sizeof calls);
+    calls.diagram = diagram;
+    diagram->lpVtbl->put_mvarHospNum(diagram, text);
+    diagram->lpVtbl->putref_User(diagram, (IDispatch*)&user);
+    CHECK(pthread_create(&thread, NULL, callFromOtherThread, &calls) == 0);
+    pthread_join(thread, NULL);
+    for (i = 0; i < sizeof calls.statuses / sizeof calls.statuses[0]; ++i) {
+        if (calls.statuses[i] != RPC_E_WRONG_THREAD) {
+            fprintf(stderr, "call %u from another thread: 0x%08X\n", (unsigned)i,
+                    (unsigned)calls.statuses[i]);
+            CHECK(!"refused as the wrong thread");
+        }
+    }
+    CHECK(calls.read == NULL && calls.user == NULL);
+    CHECK(calls.described);
+    /* Nothing changed. */
+    CHECK(diagram->lpVtbl->get_mvarHospNum(diagram, &read) == S_OK &&
+          sameText(read, "from the creator"));
+    CHECK(diagram->lpVtbl->get_User(diagram, &held) == S_OK && held == (IDispatch*)&user);
+    held->lpVtbl->Release(held);
+    CHECK(user.references == 2);
+    SysFreeString(read);
+    SysFreeString(text);
+    diagram->lpVtbl->Release(diagram);
+    CHECK(user.references == 1);
 }
 
 static void checkRegistration(void) {
@@ -499,6 +804,11 @@ int main(void) {
     checkTextCopies();
     checkUserSlots();
     checkDispatch();
+    checkNullIdentifiers();
+    checkInvokeResultIsOutputOnly();
+    checkReferenceChains();
+    checkDateRange();
+    checkWrongThread();
     checkRegistration();
     checkAppObject();
     checkShowFormFailure();

@@ -123,6 +123,75 @@ private slots:
         QCOMPARE(entries(registry_), before);
     }
 
+    // Lines this parser cannot read, comments and other programs' own spellings stay as they
+    // are; unregistering gives back the file as it was.
+    void othersLinesSurviveRegistration_data() {
+        QTest::addColumn<QByteArray>("foreign");
+        QTest::newRow("lines without a section, a name or an equals sign")
+            << QByteArray("orphan=before any section\n"
+                          "; a comment\n"
+                          "[Other.Class\\CLSID]\n"
+                          "no equals sign here\n"
+                          "=no name\n"
+                          "# not a value\n"
+                          "@={0BADF00D-0000-0000-0000-000000000001}\n"
+                          "@=a second default value\n");
+        QTest::newRow("odd spellings of keys and names")
+            << QByteArray("[ Other/With Slashes ]\n"
+                          "  spaced name  =  spaced data  \n"
+                          "name/with\\slashes=1\n"
+                          "\n\n"
+                          "[Other.Class]\n"
+                          "Ünïcode=✓\n");
+        QTest::newRow("CR LF line ends, no final line end")
+            << QByteArray("[Other.Class]\r\n@=Other\r\nlast=line");
+        QTest::newRow("a value under this class's key")
+            << QByteArray("[CLSID\\{1ABAEC73-F93F-4EEB-B402-AD52FD5C046E}\\Implemented "
+                          "Categories]\n@=added by someone else\n");
+    }
+    void othersLinesSurviveRegistration() {
+        QFETCH(QByteArray, foreign);
+        writeFile(registry_, QString::fromUtf8(foreign));
+        QCOMPARE(DllRegisterServer(), S_OK);
+        QFile file(registry_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray registered = file.readAll();
+        file.close();
+        // What was there comes first, unchanged (a last line gets its line end).
+        QVERIFY2(registered.startsWith(foreign), registered.constData());
+        CLSID clsid{};
+        QCOMPARE(CLSIDFromProgID(olestr(ProgId), &clsid), S_OK);
+        IUnknown* object = nullptr;
+        QCOMPARE(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&object)),
+                 S_OK);
+        object->Release();
+        QCOMPARE(DllRegisterServer(), S_OK);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), registered);
+        file.close();
+
+        QCOMPARE(DllUnregisterServer(), S_OK);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray unregistered = file.readAll();
+        QCOMPARE(unregistered, foreign.endsWith('\n') ? foreign : foreign + '\n');
+    }
+
+    // A file that is not UTF-8 text cannot be rewritten without changing what could not be
+    // decoded: registration fails and the file keeps its bytes.
+    void registryThatIsNotTextIsLeftAlone() {
+        const QByteArray foreign("[Other.Class]\n@=\xC3\x28 not UTF-8\n");
+        QDir().mkpath(QFileInfo(registry_).absolutePath());
+        QFile file(registry_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(foreign);
+        file.close();
+        QCOMPARE(DllRegisterServer(), SELFREG_E_CLASS);
+        QCOMPARE(DllUnregisterServer(), SELFREG_E_CLASS);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), foreign);
+    }
+
     void unregisterWithoutARegistryLeavesNoFile() {
         QCOMPARE(DllUnregisterServer(), S_OK);
         QVERIFY(!QFileInfo::exists(registry_));
@@ -165,6 +234,14 @@ private slots:
         QTest::newRow("library missing")
             << registered.arg(QStringLiteral("/nonexistent/libgone.so")) << ProgId
             << CLSCTX_INPROC_SERVER << S_OK << int(CO_E_DLLNOTFOUND);
+        // Only an absolute path: a bare or relative name would be searched for where anyone
+        // may have put a library of that name.
+        QTest::newRow("library named without a folder")
+            << registered.arg(QFileInfo(thisLibrary()).fileName()) << ProgId << CLSCTX_INPROC_SERVER
+            << S_OK << int(CO_E_DLLNOTFOUND);
+        QTest::newRow("library at a relative path")
+            << registered.arg(QStringLiteral("./") + QFileInfo(thisLibrary()).fileName()) << ProgId
+            << CLSCTX_INPROC_SERVER << S_OK << int(CO_E_DLLNOTFOUND);
         QTest::newRow("library without entry points")
             << registered.arg("%2") << ProgId << CLSCTX_INPROC_SERVER << S_OK
             << int(CO_E_ERRORINDLL);
@@ -187,9 +264,14 @@ private slots:
             QVERIFY(IsEqualCLSID(clsid, CLSID_clsAnatomicalDiagram));
         }
         _clsAnatomicalDiagram* diagram = nullptr;
-        QCOMPARE(CoCreateInstance(CLSID_clsAnatomicalDiagram, nullptr, DWORD(context),
-                                  IID__clsAnatomicalDiagram, reinterpret_cast<void**>(&diagram)),
-                 HRESULT(createStatus));
+        // From the library's own folder, where a relative name would find it.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QFileInfo(thisLibrary()).absolutePath());
+        const HRESULT created =
+            CoCreateInstance(CLSID_clsAnatomicalDiagram, nullptr, DWORD(context),
+                             IID__clsAnatomicalDiagram, reinterpret_cast<void**>(&diagram));
+        QDir::setCurrent(previous);
+        QCOMPARE(created, HRESULT(createStatus));
         QCOMPARE(diagram != nullptr, createStatus == S_OK);
         if (diagram) {
             BSTR read = nullptr;

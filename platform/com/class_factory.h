@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/guid.h"
 #include "platform/com/server_lifetime.h"
 #include "prjTalvenDLL/com.h"
 
@@ -20,11 +21,14 @@ public:
         if (!object) {
             return E_POINTER;
         }
+        *object = nullptr;
+        if (isMissing(riid)) {
+            return E_INVALIDARG;
+        }
         if (riid == IID_IUnknown || riid == IID_IClassFactory) {
             *object = static_cast<IClassFactory*>(this);
             return S_OK;
         }
-        *object = nullptr;
         return E_NOINTERFACE;
     }
     ULONG TALVEN_STDCALL AddRef() override { return 2; }
@@ -35,6 +39,9 @@ public:
             return E_POINTER;
         }
         *object = nullptr;
+        if (isMissing(riid)) {
+            return E_INVALIDARG;
+        }
         if (outer) {
             return CLASS_E_NOAGGREGATION;
         }

@@ -4,6 +4,7 @@
 #include "platform/com/guid.h"
 #include "platform/com/registry.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <dlfcn.h>
@@ -40,6 +41,9 @@ HRESULT createRegisteredInstance(const CLSID& clsid, IUnknown* outer, DWORD cont
         return E_POINTER;
     }
     *object = nullptr;
+    if (isMissing(clsid) || isMissing(riid)) {
+        return E_INVALIDARG;
+    }
     if (!(context & CLSCTX_INPROC_SERVER)) {
         return REGDB_E_CLASSNOTREG;
     }
@@ -47,6 +51,11 @@ HRESULT createRegisteredInstance(const CLSID& clsid, IUnknown* outer, DWORD cont
         QStringLiteral("CLSID\\%1\\InprocServer32").arg(guidToString(clsid)), QString());
     if (!library || library->isEmpty()) {
         return REGDB_E_CLASSNOTREG;
+    }
+    // A bare or relative name would be looked up on the library search path or in the current
+    // folder, where anyone may have put a library of that name.
+    if (!QDir::isAbsolutePath(*library)) {
+        return CO_E_DLLNOTFOUND;
     }
     // Objects of the library may outlive any count kept here, so it is never unloaded.
     void* handle = dlopen(QFile::encodeName(*library).constData(), RTLD_NOW | RTLD_LOCAL);

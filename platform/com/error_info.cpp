@@ -1,6 +1,7 @@
 #include "platform/com/error_info.h"
 
 #include "platform/com/com_ptr.h"
+#include "platform/com/guid.h"
 #include "platform/com/text.h"
 
 #include <atomic>
@@ -19,12 +20,15 @@ public:
         if (!object) {
             return E_POINTER;
         }
+        *object = nullptr;
+        if (isMissing(riid)) {
+            return E_INVALIDARG;
+        }
         if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
             *object = static_cast<IErrorInfo*>(this);
             AddRef();
             return S_OK;
         }
-        *object = nullptr;
         return E_NOINTERFACE;
     }
     ULONG TALVEN_STDCALL AddRef() override { return ++references_; }

@@ -1,103 +1,96 @@
 #include "platform/com/registry.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QMap>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTextStream>
+#include "platform/com/registry_text.h"
 
-#include <utility>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <functional>
 
 namespace talven::com {
 
 namespace {
 
 const QLatin1String DefaultValueName("@");
+const QLatin1String NewFileComment("; Per-user class registry\n");
+// Long enough for another process's registration to finish; a stale lock of a crashed process
+// is taken over by QLockFile.
+constexpr int LockWaitMilliseconds = 10000;
 
-// The file's text form. QSettings keys use "/" between parts; the last part is the value name.
-bool readClasses(QIODevice& device, QSettings::SettingsMap& map) {
-    QTextStream in(&device);
-    in.setEncoding(QStringConverter::Utf8);
-    QString section;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
-            continue;
-        }
-        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            section = trimmed.mid(1, trimmed.size() - 2);
-            section.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0 || section.isEmpty()) {
-            return false;
-        }
-        map.insert(section + QLatin1Char('/') + line.left(equals).trimmed(), line.mid(equals + 1));
-    }
-    return true;
-}
-
-bool writeClasses(QIODevice& device, const QSettings::SettingsMap& map) {
-    QMap<QString, QList<std::pair<QString, QString>>> sections;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
-        QString section = it.key().left(slash);
-        section.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        sections[section].append({it.key().mid(slash + 1), it.value().toString()});
-    }
-    QTextStream out(&device);
-    out.setEncoding(QStringConverter::Utf8);
-    out << "; Per-user class registry\n";
-    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
-        out << "\n[" << it.key() << "]\n";
-        for (const auto& [name, data] : it.value()) {
-            out << name << '=' << data << '\n';
-        }
-    }
-    return out.status() == QTextStream::Ok;
-}
-
-QSettings::Format classesFormat() {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("ini"), readClasses, writeClasses);
-    return format;
-}
-
-QString settingsKey(const RegistryValue& value) {
-    QString key = value.key;
-    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return key + QLatin1Char('/') + (value.name.isEmpty() ? QString(DefaultValueName) : value.name);
-}
-
-// The key as the file already spells it, or as given when it is new.
-QString storedKey(const QSettings& settings, const QString& key) {
-    const QStringList keys = settings.allKeys();
-    for (const QString& existing : keys) {
-        if (existing.compare(key, Qt::CaseInsensitive) == 0) {
-            return existing;
-        }
-    }
-    return key;
+QString valueName(const RegistryValue& value) {
+    return value.name.isEmpty() ? QString(DefaultValueName) : value.name;
 }
 
 bool writable(const RegistryValue& value) {
     const auto breaksLine = [](const QString& text) {
         return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     };
-    return !value.key.isEmpty() && !breaksLine(value.key) && !breaksLine(value.name) &&
+    return !value.key.trimmed().isEmpty() && !breaksLine(value.key) && !breaksLine(value.name) &&
            !breaksLine(value.data) && !value.name.contains(QLatin1Char('=')) &&
            !value.key.contains(QLatin1Char(']'));
 }
 
-bool finish(QSettings& settings, QString* error) {
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        if (error) {
-            *error = QStringLiteral("Cannot write the class registry %1").arg(settings.fileName());
-        }
+void fail(QString* error, const QString& reason) {
+    if (error) {
+        *error = reason;
+    }
+}
+
+// The file's text; false when it exists but cannot be read as UTF-8 text, since writing back
+// what was decoded would change the lines that could not be.
+bool readText(const QString& path, QString* text, QString* error) {
+    QFile file(path);
+    if (!file.exists()) {
+        text->clear();
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(error, QStringLiteral("Cannot read the class registry %1").arg(path));
+        return false;
+    }
+    QStringDecoder decode(QStringDecoder::Utf8);
+    *text = decode(file.readAll());
+    if (decode.hasError()) {
+        fail(error, QStringLiteral("The class registry %1 is not UTF-8 text").arg(path));
+        return false;
+    }
+    return true;
+}
+
+// Reads the file, lets the edit change its text and replaces the file with the result in one
+// step, under the file's lock so that two registering processes do not undo each other.
+bool editRegistry(const std::function<void(RegistryText&)>& edit, bool createFile, QString* error) {
+    const QString path = registryFilePath();
+    if (!createFile && !QFileInfo::exists(path)) {
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        fail(error, QStringLiteral("Cannot create the folder of %1").arg(path));
+        return false;
+    }
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMilliseconds)) {
+        fail(error, QStringLiteral("The class registry %1 is locked").arg(path));
+        return false;
+    }
+    QString before;
+    if (!readText(path, &before, error)) {
+        return false;
+    }
+    RegistryText text(before.isEmpty() ? QString(NewFileComment) : before);
+    edit(text);
+    const QString after = text.text();
+    if (after == before) {
+        return true;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(after.toUtf8()) < 0 || !file.commit()) {
+        fail(error, QStringLiteral("Cannot write the class registry %1").arg(path));
         return false;
     }
     return true;
@@ -113,69 +106,41 @@ QString registryFilePath() {
 bool writeRegistry(const QList<RegistryValue>& values, QString* error) {
     for (const RegistryValue& value : values) {
         if (!writable(value)) {
-            if (error) {
-                *error =
-                    QStringLiteral("A registry value cannot hold a line break: %1").arg(value.key);
-            }
+            fail(error,
+                 QStringLiteral("A registry value cannot hold a line break: %1").arg(value.key));
             return false;
         }
     }
-    const QString path = registryFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (error) {
-            *error = QStringLiteral("Cannot create the folder of %1").arg(path);
-        }
-        return false;
-    }
-    QSettings settings(path, classesFormat());
-    settings.sync();
-    for (const RegistryValue& value : values) {
-        settings.setValue(storedKey(settings, settingsKey(value)), value.data);
-    }
-    return finish(settings, error);
+    return editRegistry(
+        [&values](RegistryText& text) {
+            for (const RegistryValue& value : values) {
+                text.setValue(value.key, valueName(value), value.data);
+            }
+        },
+        true, error);
 }
 
 bool removeFromRegistry(const QList<RegistryValue>& values, QString* error) {
-    const QString path = registryFilePath();
-    if (!QFileInfo::exists(path)) {
-        return true;
-    }
-    QSettings settings(path, classesFormat());
-    settings.sync();
-    for (const RegistryValue& value : values) {
-        const QString key = storedKey(settings, settingsKey(value));
-        if (!settings.contains(key)) {
-            continue;
-        }
-        // QSettings also removes everything below a key; a subkey named like the value stays.
-        QList<std::pair<QString, QVariant>> below;
-        const QString prefix = key + QLatin1Char('/');
-        const QStringList keys = settings.allKeys();
-        for (const QString& other : keys) {
-            if (other.startsWith(prefix)) {
-                below.append({other, settings.value(other)});
+    return editRegistry(
+        [&values](RegistryText& text) {
+            for (const RegistryValue& value : values) {
+                text.removeValue(value.key, valueName(value));
             }
-        }
-        settings.remove(key);
-        for (const auto& [other, data] : below) {
-            settings.setValue(other, data);
-        }
-    }
-    return finish(settings, error);
+        },
+        false, error);
 }
 
 std::optional<QString> readRegistry(const QString& key, const QString& name) {
-    const QString path = registryFilePath();
-    if (!QFileInfo::exists(path)) {
-        return std::nullopt;
+    QString text;
+    if (!readText(registryFilePath(), &text, nullptr)) {
+        // Undecodable lines are someone else's; the values this reads are plain text.
+        QFile file(registryFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        text = QString::fromUtf8(file.readAll());
     }
-    QSettings settings(path, classesFormat());
-    settings.sync();
-    const QString stored = storedKey(settings, settingsKey({key, name, {}}));
-    if (!settings.contains(stored)) {
-        return std::nullopt;
-    }
-    return settings.value(stored).toString();
+    return RegistryText(text).value(key, valueName({key, name, {}}));
 }
 
 } // namespace talven::com

@@ -24,9 +24,11 @@ struct RegistryValue {
 QString registryFilePath();
 
 // Sets the values, creating the file when needed; false with the reason when it cannot be
-// written.
+// written. Every other line of the file stays as it is, also one this does not understand; a
+// file that is not UTF-8 text is left untouched and refused. The file is replaced in one step
+// under a lock file, so a reader sees the old or the new text, never a mix.
 bool writeRegistry(const QList<RegistryValue>& values, QString* error);
-// Removes exactly these values (whatever their data now); every other value stays.
+// Removes exactly these values (whatever their data now); every other line stays.
 bool removeFromRegistry(const QList<RegistryValue>& values, QString* error);
 std::optional<QString> readRegistry(const QString& key, const QString& name);
 

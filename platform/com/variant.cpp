@@ -12,6 +12,11 @@ namespace talven::com {
 namespace {
 
 constexpr qint64 MillisecondsPerDay = 86400000;
+// 1 January 100 and the day after 31 December 9999, in days from day zero.
+constexpr double FirstDay = -657434.0;
+constexpr double DayAfterLast = 2958466.0;
+// Hosts pass a by-reference variant that points to a value; a few links more are tolerated.
+constexpr int MostReferenceLinks = 8;
 
 QDate dayZero() {
     return QDate(1899, 12, 30);
@@ -118,16 +123,23 @@ HRESULT copyVariant(VARIANT* destination, const VARIANT* source) {
     return S_OK;
 }
 
-const VARIANT& dereferenced(const VARIANT& value) {
+const VARIANT* dereferenced(const VARIANT& value) {
     const VARIANT* current = &value;
-    while (current->vt == (VT_BYREF | VT_VARIANT) && current->pvarVal) {
+    for (int links = 0; current->vt == (VT_BYREF | VT_VARIANT) && current->pvarVal; ++links) {
+        if (links == MostReferenceLinks) {
+            return nullptr;
+        }
         current = current->pvarVal;
     }
-    return *current;
+    return current;
 }
 
 HRESULT variantToText(const VARIANT& original, QString* text) {
-    const VARIANT& value = dereferenced(original);
+    const VARIANT* followed = dereferenced(original);
+    if (!followed) {
+        return DISP_E_TYPEMISMATCH;
+    }
+    const VARIANT& value = *followed;
     const bool byRef = value.vt & VT_BYREF;
     if (byRef && !value.byref) {
         return DISP_E_TYPEMISMATCH;
@@ -157,9 +169,14 @@ HRESULT variantToText(const VARIANT& original, QString* text) {
         return S_OK;
     case VT_DATE: {
         const DATE date = byRef ? *value.pdate : value.date;
+        if (!dateInRange(date)) {
+            return DISP_E_OVERFLOW;
+        }
         const QDateTime moment = dateToDateTime(date);
         const QLocale us(QLocale::English, QLocale::UnitedStates);
-        const QString day = us.toString(moment.date(), QStringLiteral("M/d/yyyy"));
+        // The year unpadded: 1/1/100, not 1/1/0100.
+        const QString day = us.toString(moment.date(), QStringLiteral("M/d/")) +
+                            QString::number(moment.date().year());
         const QString time = us.toString(moment.time(), QStringLiteral("h:mm:ss AP"));
         if (std::trunc(date) == 0) {
             *text = time;
@@ -176,7 +193,11 @@ HRESULT variantToText(const VARIANT& original, QString* text) {
 }
 
 HRESULT variantToDispatch(const VARIANT& original, ComPtr<IDispatch>* object) {
-    const VARIANT& value = dereferenced(original);
+    const VARIANT* followed = dereferenced(original);
+    if (!followed) {
+        return DISP_E_TYPEMISMATCH;
+    }
+    const VARIANT& value = *followed;
     switch (value.vt) {
     case VT_DISPATCH:
         *object = ComPtr<IDispatch>(value.pdispVal);
@@ -208,9 +229,17 @@ HRESULT variantToDispatch(const VARIANT& original, ComPtr<IDispatch>* object) {
     }
 }
 
+bool dateInRange(DATE date) {
+    // Also false for NaN.
+    return date > FirstDay - 1.0 && date < DayAfterLast;
+}
+
 // Day and time of day are worked out apart, so a change of daylight saving time in between does
 // not move the clock.
 QDateTime dateToDateTime(DATE date) {
+    if (!dateInRange(date)) {
+        return QDateTime();
+    }
     qint64 days = qint64(std::trunc(date));
     qint64 milliseconds = std::llround(std::fabs(date - std::trunc(date)) * MillisecondsPerDay);
     if (milliseconds >= MillisecondsPerDay) {

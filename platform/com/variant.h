@@ -31,12 +31,14 @@ private:
 };
 
 // The variant a by-reference variant points to, followed to the end; the variant itself
-// otherwise.
-const VARIANT& dereferenced(const VARIANT& value);
+// otherwise. Null when the chain is longer than a few links: a variant that refers to itself
+// (or a loop of them) would otherwise be followed forever.
+const VARIANT* dereferenced(const VARIANT& value);
 
 // The value as text, the way the platform converts it for the locale 1033: empty for Empty,
 // numbers in decimal (at most 15 significant digits), True/False, dates as M/d/yyyy h:mm:ss AM.
-// DISP_E_TYPEMISMATCH for Null, objects and other kinds.
+// DISP_E_TYPEMISMATCH for Null, objects, other kinds and endless references; DISP_E_OVERFLOW
+// for a date outside the years 100 to 9999.
 HRESULT variantToText(const VARIANT& value, QString* text);
 
 // The object in the value (null for the no-object value). DISP_E_TYPEMISMATCH when the value
@@ -44,7 +46,10 @@ HRESULT variantToText(const VARIANT& value, QString* text);
 HRESULT variantToDispatch(const VARIANT& value, ComPtr<IDispatch>* object);
 
 // Date values: days since midnight of 30 December 1899, the fraction the time of day (also for
-// dates before it, where the fraction counts forward from midnight of the day).
+// dates before it, where the fraction counts forward from midnight of the day). A date holds
+// 1 January 100 to 31 December 9999; dateToDateTime gives an invalid QDateTime outside that
+// range (and for NaN).
+bool dateInRange(DATE date);
 QDateTime dateToDateTime(DATE date);
 DATE dateTimeToDate(const QDateTime& dateTime);
 
