@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/drafts/draft_writer.h"
 #include "editor/history/canvas_history.h"
 #include "platform/toolkit/colors.h"
 #include "platform/toolkit/command_button.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -132,6 +134,16 @@ public:
     // Undo and redo
     void mnuUndo_Click();
     void mnuRedo_Click();
+    // Drafts of unsaved drawing
+    void tmrDraft_Timer();
+
+    // How long after a change the drafts of the changed canvases are written.
+    static constexpr int DraftDelayMs = 1000;
+    // Writes the drafts of the canvases changed since their last draft now, and waits until every
+    // draft asked for is on disk (or removed).
+    void writeDraftsNow();
+    // A canvas was stored: its history no longer describes the stored image, and its draft goes.
+    void canvasSaved(toolkit::PictureBox* canvas);
 
     // ---- Report printing ----
     // Reads the patient details of the stored image fileName of this admission into the
@@ -204,6 +216,25 @@ private:
 
     history::CanvasHistory historyFB;
     history::CanvasHistory historySide;
+
+    // Drafts
+    void startDrafts();
+    void offerDrafts();
+    void restoreDraft(const CanvasParts& parts, const drafts::Draft& draft);
+    void draftChanged(const CanvasParts& parts);
+    void writeDrafts();
+    void finishDrafts();
+    QString draftPathOf(const CanvasParts& parts) const;
+    QString draftNameOf(const CanvasParts& parts) const;
+
+    QTimer* tmrDraft = nullptr;
+    drafts::DraftWriter draftWriter_;
+    QString draftFolder_;
+    QString draftAdmission_;
+    QString draftNameFB_;
+    QString draftNameSide_;
+    bool draftDueFB_ = false;
+    bool draftDueSide_ = false;
 
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;

@@ -225,8 +225,16 @@ private slots:
         QTRY_VERIFY(!form.isLoaded());
         QVERIFY(!form.Timer1->Enabled());
 
+        // The unsaved drawing is offered once; discarded, it leaves nothing behind.
+        QStringList asked;
+        const MsgBoxResponder previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            asked << request.prompt;
+            return vbNo;
+        });
         form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(asked.size(), 1);
+        setMsgBoxResponder(previous);
         QCOMPARE(form.blnDirty, False);
         QCOMPARE(form.blnChangedFB, False);
         QCOMPARE(form.intDotIndex, std::int16_t(1));

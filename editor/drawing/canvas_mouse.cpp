@@ -96,6 +96,7 @@ void frmAnatomicalDiagram::canvasMouseUp(const CanvasParts& parts, int Button, i
         parts.preview->setVisible(false);
     }
     commitOpenActions();
+    draftChanged(parts);
 }
 
 } // namespace talven

@@ -39,6 +39,7 @@ void frmAnatomicalDiagram::applyHistoryFlags(const CanvasParts& parts, history::
     blnDirty = True;
     *parts.changed = flags.changed;
     *parts.cleared = flags.cleared;
+    draftChanged(parts);
 }
 
 // Asks nothing of the canvas while its action is open: reading the raster would close the painter
@@ -64,6 +65,7 @@ void frmAnatomicalDiagram::commitOpenActions() {
     for (const CanvasParts& parts : {frontBackParts(), sideParts()}) {
         if (parts.history->isOpen()) {
             parts.history->commit(parts.canvas->raster());
+            draftChanged(parts);
         }
     }
 }

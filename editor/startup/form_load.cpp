@@ -64,9 +64,11 @@ void frmAnatomicalDiagram::Form_Load() {
     Picture2->setFontSize(10.25);
 
     findScratchFolder();
+    startDrafts();
 }
 
 void frmAnatomicalDiagram::Form_Unload() {
+    finishDrafts();
     unloadRunTimeControls();
     forgetHistory();
     restorePointerMoveCompression();

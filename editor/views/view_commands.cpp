@@ -43,6 +43,7 @@ void frmAnatomicalDiagram::cmdClear_Click() {
         canvas->setPicture(StdPicture());
     }
     parts.history->commitClear(canvas->raster());
+    draftChanged(parts);
 }
 
 } // namespace talven

@@ -3,6 +3,9 @@
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/os/system_directory.h"
+
+#include <QDir>
 
 #include <QColor>
 #include <QTest>
@@ -18,6 +21,7 @@ public:
         talven::objAD()->mvarIdNum = QStringLiteral("A-TEST-1");
         talven::objAD()->setFrontBack(frontBack);
         talven::objAD()->setSide(side);
+        removeDrafts();
         form.Show();
         form.activateWindow();
         ok = QTest::qWaitForWindowExposed(&form);
@@ -25,6 +29,12 @@ public:
     ~EditorFixture() {
         form.Unload();
         QCoreApplication::processEvents();
+        removeDrafts();
+    }
+    // A window closed with unsaved drawing keeps drafts of it, which the next window opened for
+    // the same admission would offer; each test starts and ends without any.
+    static void removeDrafts() {
+        QDir(talven::os::systemDirectory() + QStringLiteral("/drafts")).removeRecursively();
     }
     EditorFixture(const EditorFixture&) = delete;
     EditorFixture& operator=(const EditorFixture&) = delete;

@@ -1,0 +1,267 @@
+// Drafts of unsaved drawing: written after changes, offered again when the editor opens for the
+// same admission, removed when nothing is left unsaved, and never trusted when damaged.
+#include "support/editor_fixture.h"
+
+#include "editor/drafts/draft.h"
+#include "editor/drafts/draft_files.h"
+#include "platform/toolkit/msg_box.h"
+
+#include <QtTest>
+
+using namespace talven;
+using namespace talven::toolkit;
+
+namespace {
+
+void drag(QWidget* canvas, const QList<QPointF>& points) {
+    const auto move = [canvas](QPointF twips, Qt::MouseButtons buttons) {
+        const QPointF local(twips.x() / 15, twips.y() / 15);
+        QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    };
+    move(points.first(), Qt::NoButton);
+    QTest::mousePress(canvas, Qt::LeftButton, {},
+                      EditorFixture::at(points.first().x(), points.first().y()));
+    for (const QPointF& point : points.mid(1)) {
+        move(point, Qt::LeftButton);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {},
+                        EditorFixture::at(points.last().x(), points.last().y()));
+}
+
+QString folder() {
+    return os::systemDirectory() + QStringLiteral("/drafts");
+}
+QString pathOf(const QString& admission, const QString& fileName) {
+    return drafts::draftPath(folder(), admission, fileName);
+}
+constexpr QFileDevice::Permissions OthersAndGroup(0x0077);
+const QString Admission = QStringLiteral("A-TEST-1");
+const QString FrontName = QStringLiteral("FB_test");
+const QString SideName = QStringLiteral("SIDE_test");
+
+// Answers every message box with the answer given and keeps what was asked.
+struct Answering {
+    explicit Answering(int answer)
+        : previous(setMsgBoxResponder([this, answer](const MsgBoxRequest& request) {
+              asked << request;
+              return answer;
+          })) {}
+    ~Answering() { setMsgBoxResponder(previous); }
+    QList<MsgBoxRequest> asked;
+    MsgBoxResponder previous;
+};
+
+// Closes the window with its drawing unsaved (as its close box does) and opens it again.
+void reopen(EditorFixture& fx) {
+    fx.form.Unload();
+    QCoreApplication::processEvents();
+    fx.form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TstDrafts : public QObject {
+    Q_OBJECT
+private slots:
+    // Both canvases drawn on, the window closed unsaved and opened again: one question naming
+    // both views and the time; Yes brings back the exact pixels, marked changed.
+    void restoreBringsBackTheDrawing() {
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QImage template1 = f.Picture1->raster().copy();
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}, {9000, 1500}});
+        QTest::mouseClick(f.cmdSide, Qt::LeftButton);
+        QTest::mouseClick(f.btnRed1, Qt::LeftButton);
+        drag(f.Picture2, {{3000, 6000}, {7500, 6000}});
+        const QImage front = f.Picture1->raster().copy();
+        const QImage side = f.Picture2->raster().copy();
+        f.writeDraftsNow();
+        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
+        for (const QString& path : {pathOf(Admission, FrontName), folder()}) {
+            QCOMPARE(QFile::permissions(path) & OthersAndGroup, QFileDevice::Permissions());
+        }
+
+        Answering yes(vbYes);
+        reopen(fx);
+        QCOMPARE(yes.asked.size(), 1);
+        const MsgBoxRequest& question = yes.asked.first();
+        QCOMPARE(question.buttons, vbYesNo + vbQuestion);
+        QVERIFY(question.prompt.contains(QStringLiteral("Front and Back Views")));
+        QVERIFY(question.prompt.contains(QStringLiteral("Side Views")));
+        QVERIFY(question.prompt.contains(
+            QDateTime::currentDateTime().toString(QStringLiteral("d MMM yyyy"))));
+        QCOMPARE(f.Picture1->raster(), front);
+        QCOMPARE(f.Picture2->raster(), side);
+        QCOMPARE(f.blnChangedFB, True);
+        QCOMPARE(f.blnChangedSide, True);
+        QCOMPARE(f.blnDirty, True);
+
+        // Undo takes the restored drawing back off, to the image the window opened with.
+        QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.Picture1->raster(), template1);
+    }
+
+    // No discards: the canvases open as they would without a draft, and the drafts are gone.
+    void discardRemovesTheDrafts() {
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QImage opened = f.Picture1->raster().copy();
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        Answering no(vbNo);
+        reopen(fx);
+        QCOMPARE(no.asked.size(), 1);
+        QVERIFY(!no.asked.first().prompt.contains(QStringLiteral("Side Views")));
+        QCOMPARE(f.Picture1->raster(), opened);
+        QCOMPARE(f.blnChangedFB, False);
+        QCOMPARE(f.blnDirty, False);
+        f.writeDraftsNow();
+        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
+        reopen(fx);
+        QCOMPARE(no.asked.size(), 1); // asked once only
+    }
+
+    // A draft goes when nothing is left unsaved: Exit answered No, a save of the canvas, a
+    // window closed unchanged, an undo back to the opened image.
+    void draftRemovedWhenNothingIsUnsaved_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("exit no") << "exit no";
+        QTest::newRow("saved") << "saved";
+        QTest::newRow("undone") << "undone";
+    }
+    void draftRemovedWhenNothingIsUnsaved() {
+        QFETCH(QString, how);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        f.writeDraftsNow();
+        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
+        Answering no(vbNo);
+        if (how == QLatin1String("exit no")) {
+            QTest::mouseClick(f.cmdExit, Qt::LeftButton);
+            QTRY_VERIFY(!f.isLoaded());
+        } else if (how == QLatin1String("saved")) {
+            f.canvasSaved(f.Picture1);
+        } else {
+            QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        }
+        f.writeDraftsNow();
+        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(no.asked.size() <= 1);
+    }
+
+    // Drafts are written after a pause in the changes, not while the pointer draws.
+    void draftFollowsTheChange() {
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pathOf(Admission, FrontName)), 10000);
+        f.writeDraftsNow();
+        const auto draft =
+            drafts::decodeDraft(*drafts::readDraftFile(pathOf(Admission, FrontName)));
+        QVERIFY(draft);
+        QCOMPARE(draft->admission, Admission);
+        QCOMPARE(draft->fileName, FrontName);
+        QCOMPARE(draft->changed, True);
+        QCOMPARE(draft->raster, f.Picture1->raster());
+        // The side canvas has nothing unsaved and gets no draft.
+        QVERIFY(!QFile::exists(pathOf(Admission, SideName)));
+    }
+
+    // A damaged draft, or one that cannot be this canvas's, is removed without a question.
+    void damagedDraftIsDiscarded_data() {
+        QTest::addColumn<QByteArray>("contents");
+        drafts::Draft good{Admission, FrontName, QDateTime::currentDateTimeUtc(),
+                           True,      False,     QImage(1000, 752, QImage::Format_RGB32)};
+        good.raster.fill(Qt::red);
+        const QByteArray whole = drafts::encodeDraft(good);
+        QByteArray flipped = whole;
+        flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
+        drafts::Draft small = good;
+        small.raster = QImage(10, 10, QImage::Format_RGB32);
+        small.raster.fill(Qt::red);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray(5000, 'x');
+        QTest::newRow("truncated") << whole.left(whole.size() - 100);
+        QTest::newRow("one byte changed") << flipped;
+        QTest::newRow("other size") << drafts::encodeDraft(small);
+    }
+    void damagedDraftIsDiscarded() {
+        QFETCH(QByteArray, contents);
+        EditorFixture fx;
+        fx.form.Unload();
+        QCoreApplication::processEvents();
+        QVERIFY(drafts::writeDraftFile(pathOf(Admission, FrontName), contents));
+        Answering yes(vbYes);
+        fx.form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
+        QCoreApplication::processEvents();
+        fx.form.writeDraftsNow();
+        QVERIFY(yes.asked.isEmpty());
+        QCOMPARE(fx.form.blnDirty, False);
+        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
+    }
+
+    // Another admission's draft is never shown, and is left for that admission.
+    void otherAdmissionsDraftIsNotShown() {
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        // The host changing the admission while the window is open changes nothing here.
+        objAD()->mvarIdNum = QStringLiteral("B-OTHER-2");
+        f.writeDraftsNow();
+        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(!QFile::exists(pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
+        f.Unload();
+        QCoreApplication::processEvents();
+
+        Answering yes(vbYes);
+        objAD()->mvarIdNum = QStringLiteral("B-OTHER-2");
+        f.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        QVERIFY(yes.asked.isEmpty());
+        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
+        // A draft file renamed to another admission's name is not shown either.
+        f.Unload();
+        QVERIFY(QFile::rename(pathOf(Admission, FrontName),
+                              pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
+        f.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        QVERIFY(yes.asked.isEmpty());
+    }
+
+    // Names from the host, however hostile, make one file inside the drafts folder.
+    void hostileNamesStayInTheFolder_data() {
+        QTest::addColumn<QString>("admission");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("parent folders") << "../../.."
+                                        << "../../etc/passwd";
+        QTest::newRow("absolute") << "/tmp/x"
+                                  << "/etc/passwd";
+        QTest::newRow("backslashes") << "..\\..\\x"
+                                     << "C:\\Windows\\win.ini";
+        QTest::newRow("dots") << "."
+                              << "..";
+        QTest::newRow("nul and newline") << QString::fromLatin1("a\0b", 3) << "x\ny";
+        QTest::newRow("very long") << QString(300, 'A') << QString(5000, QChar(0x00E9));
+    }
+    void hostileNamesStayInTheFolder() {
+        QFETCH(QString, admission);
+        QFETCH(QString, fileName);
+        const QString path = drafts::draftPath(folder(), admission, fileName);
+        const QFileInfo info(path);
+        QCOMPARE(info.absolutePath(), QFileInfo(folder()).absoluteFilePath());
+        QVERIFY(info.fileName().size() < 255);
+        QVERIFY(info.fileName().endsWith(QStringLiteral(".draft")));
+        QVERIFY(path != drafts::draftPath(folder(), admission + QLatin1Char('x'), fileName));
+    }
+};
+
+QTEST_MAIN(TstDrafts)
+#include "tst_drafts.moc"
