@@ -5,11 +5,22 @@
 #include <QApplication>
 #include <QThread>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace talven {
 
 bool ensureApplication(QString* reason) {
     QCoreApplication* existing = QCoreApplication::instance();
     if (!existing) {
+        // The toolkit's application object belongs on the process's main thread; made on
+        // another it half works and every later showing fails.
+        if (gettid() != getpid()) {
+            *reason = QStringLiteral("ShowForm was called on a thread other than the process's "
+                                     "main thread, and the host has no QApplication the editor "
+                                     "window could run on");
+            return false;
+        }
         // Without a display the toolkit would end the host's process instead of failing.
         if (!os::displayReachable(reason)) {
             return false;

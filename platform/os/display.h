@@ -4,9 +4,11 @@
 
 namespace talven::os {
 
-// Whether a window can be shown: the display the window toolkit is going to use is named and,
-// for an X display, answers. The toolkit itself ends the whole process when it cannot reach
-// its display, so a caller asks first and reports a failure instead.
+// Whether the window toolkit can make its application object: one of the platforms it is going
+// to try (QT_QPA_PLATFORM, or Wayland and X as the session announces them) has its plugin and,
+// for X, Wayland and the frame buffer, a display that answers. The toolkit itself ends the whole
+// process when no platform starts, so a caller asks first and reports a failure instead. False
+// with the reason otherwise, also for platforms that cannot be checked before they start.
 bool displayReachable(QString* reason);
 
 } // namespace talven::os
