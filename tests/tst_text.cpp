@@ -255,6 +255,22 @@ private slots:
         QCOMPARE(fx.caption(), QStringLiteral("José"));
     }
 
+    // Characters made with AltGr, where the keyboard reports it as Ctrl+Alt, type like any
+    // other; the access keys Alt+E and Alt+3 on the same keys still change tool and size.
+    void altGrCharacters() {
+        TextFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        fx.click(f.Picture1, First);
+        const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+        fx.type(QStringLiteral("a"));
+        QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_Q, QStringLiteral("@"), altGr);
+        QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_E, QStringLiteral("€"), altGr);
+        QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_3, QStringLiteral("#"), altGr);
+        QCOMPARE(fx.caption(), QStringLiteral("a@€#"));
+        QCOMPARE(f.strTool, QStringLiteral("Text"));
+        QCOMPARE(int(f.intDotIndex), 1);
+    }
+
     // The first tick shows the cursor at the click point; then it blinks, and stops under
     // another tool in whichever phase it was.
     void cursorBlinks() {
