@@ -4,6 +4,7 @@
 
 #include "editor/history/canvas_history.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace talven;
@@ -257,14 +258,23 @@ private slots:
     // Many large strokes: the kept pixels stay under the limit, the oldest go first, and what
     // is kept still undoes exactly.
     void capDropsOldestActions() {
-        constexpr qsizetype Limit = 8 * 1024 * 1024;
+        constexpr qsizetype Limit = 32 * 1024 * 1024;
         history::CanvasHistory history(Limit);
         PictureBox canvas(nullptr);
         canvas.Move(0, 0, 15000, 11280);
-        canvas.setBackColor(vbWhite);
+        // A background of noise, which the kept pixels cannot be compressed below.
+        QImage noise(1000, 752, QImage::Format_RGB32);
+        QRandomGenerator random(12);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+            }
+        }
+        canvas.setPicture(StdPicture(noise));
         canvas.setDrawWidth(8);
         std::vector<QImage> states{canvas.raster().copy()};
-        constexpr int Strokes = 40;
+        constexpr int Strokes = 16;
         for (int i = 0; i < Strokes; ++i) {
             history.begin(canvas.raster(), {});
             canvas.setForeColor(OLE_COLOR(i * 0x050301));
@@ -277,7 +287,7 @@ private slots:
             QVERIFY(history.bytes() <= Limit);
         }
         const size_t kept = history.undoDepth();
-        QVERIFY(kept > 0 && kept < size_t(Strokes));
+        QVERIFY2(kept > 1 && kept < size_t(Strokes), qPrintable(QString::number(kept)));
         for (size_t undone = 1; undone <= kept; ++undone) {
             QVERIFY(history.undo(canvas));
             QCOMPARE(canvas.raster(), states[Strokes - undone]);
