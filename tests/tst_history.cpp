@@ -1,6 +1,8 @@
 // Undo and redo on the editor's canvases, driven with real pointer and key events, and the
 // bounds of one canvas's history.
+#include "support/admissions.h"
 #include "support/editor_fixture.h"
+#include "support/test_database.h"
 
 #include "editor/history/canvas_history.h"
 
@@ -239,6 +241,38 @@ private slots:
         fx.undo();
         fx.redo();
         QCOMPARE(fx.image(f.Picture1), stamped);
+    }
+
+    // Save, Clear, Save (the stored image is deleted), undo: the drawing is back and counts as
+    // changed, so the next Save stores it again instead of leaving the admission without one.
+    void undoOfASavedClearIsStoredAgain() {
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        HistoryFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        fx.act(QStringLiteral("pencil"));
+        const QImage drawn = fx.image(f.Picture1);
+        const QString rows = QStringLiteral(
+            "SELECT PatImage FROM patient_data.tbpatientimage WHERE IDNum = ? AND FileName = ?");
+        const QVariantList key{QStringLiteral("A-TEST-1"), QStringLiteral("FB_test")};
+        f.cmdSave_Click();
+        QCOMPARE(db.rows(rows, key).size(), 1);
+        QTest::mouseClick(f.cmdClear, Qt::LeftButton); // found the canvas as stored
+        QCOMPARE(fx.flags(), (Flags{False, True}));
+        f.cmdSave_Click();
+        QVERIFY(db.rows(rows, key).isEmpty());
+
+        fx.undo();
+        QCOMPARE(fx.image(f.Picture1), drawn);
+        QCOMPARE(fx.flags(), (Flags{True, False}));
+        f.cmdSave_Click();
+        const QList<QVariantList> stored = db.rows(rows, key);
+        QCOMPARE(stored.size(), 1);
+        QImage image;
+        QVERIFY(image.loadFromData(stored.first().first().toByteArray()));
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), drawn);
+        objAD()->setUser(nullptr);
     }
 
     // A new showing of the window starts with no history.

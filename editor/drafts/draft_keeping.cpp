@@ -13,6 +13,7 @@ using namespace toolkit;
 // diagram object is given later; a canvas without both names has no draft.
 void frmAnatomicalDiagram::startDrafts() {
     draftDueFB_ = draftDueSide_ = false;
+    storedFB_ = storedSide_ = false;
     draftAdmission_ = objAD()->mvarIdNum;
     draftNameFB_ = objAD()->FrontBack();
     draftNameSide_ = objAD()->Side();
@@ -60,6 +61,7 @@ QString frmAnatomicalDiagram::draftPathOf(const CanvasParts& parts) const {
 
 void frmAnatomicalDiagram::draftChanged(const CanvasParts& parts) {
     (parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_) = true;
+    (parts.canvas == Picture1 ? storedFB_ : storedSide_) = false;
     if (tmrDraft && !draftFolder_.isEmpty() && !tmrDraft->isActive()) {
         tmrDraft->start();
     }
@@ -72,7 +74,9 @@ void frmAnatomicalDiagram::tmrDraft_Timer() {
 }
 
 // A canvas with changes not yet saved gets a draft of its raster as it is now (a copy taken here,
-// written on the writer's thread); one without has its draft removed.
+// written on the writer's thread); one without has its draft removed. A canvas saved or deleted
+// since its last change has nothing unsaved, whatever blnDirty and its cleared flag still say
+// (a deletion lowers neither).
 void frmAnatomicalDiagram::writeDrafts() {
     if (tmrDraft) {
         tmrDraft->stop();
@@ -84,7 +88,8 @@ void frmAnatomicalDiagram::writeDrafts() {
             continue;
         }
         due = false;
-        if (blnDirty && (*parts.changed || *parts.cleared)) {
+        const bool stored = parts.canvas == Picture1 ? storedFB_ : storedSide_;
+        if (blnDirty && (*parts.changed || *parts.cleared) && !stored) {
             draftWriter_.write(path, {draftAdmission_, draftNameOf(parts),
                                       QDateTime::currentDateTimeUtc(), *parts.changed,
                                       *parts.cleared, parts.canvas->raster().copy()});
@@ -103,14 +108,15 @@ void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
     const CanvasParts parts = canvas == Picture1 ? frontBackParts() : sideParts();
     parts.history->noteSaved();
     (canvas == Picture1 ? draftDueFB_ : draftDueSide_) = false;
+    (canvas == Picture1 ? storedFB_ : storedSide_) = true;
     const QString path = draftPathOf(parts);
     if (!path.isEmpty()) {
         draftWriter_.remove(path);
     }
 }
 
-// A window closed with nothing unsaved leaves no draft; one closed with unsaved drawing (its
-// close box, or a save that failed on the way out) keeps it up to date for the next opening.
+// A window closed with nothing unsaved leaves no draft; one closed with unsaved drawing keeps it
+// up to date for the next opening.
 void frmAnatomicalDiagram::finishDrafts() {
     if (tmrDraft) {
         tmrDraft->stop();

@@ -3,7 +3,7 @@
 // Save: the stored row holds exactly the pixels drawn before the kill.
 #include "e2e/x_session.h"
 
-#include <QBuffer>
+#include <QColorSpace>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -116,6 +116,7 @@ private slots:
             QImage stored;
             QVERIFY(stored.loadFromData(row.value(0).toByteArray()));
             stored = stored.convertToFormat(QImage::Format_RGB32);
+            stored.setColorSpace(QColorSpace());
             QCOMPARE(stored.copy(QRect(QPoint(0, 0), drawn.size())), drawn);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("e2e"));

@@ -4,6 +4,7 @@
 // it: the sample host started and killed like a user's program, xdotool for real pointer and
 // key events, ImageMagick's import for what is on the screen.
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -131,7 +132,10 @@ public:
         if (!run("import", {"-window", windowId, file}).ok) {
             return {};
         }
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
+        QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
+        // Only the pixels count, not the colour space the file names.
+        image.setColorSpace(QColorSpace());
+        return image;
     }
 
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
