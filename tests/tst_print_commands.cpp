@@ -34,6 +34,8 @@ struct PrintBench {
     RecordingPrinterBackend* printer = nullptr;
     std::unique_ptr<PrinterBackend> previousPrinter;
     QList<MsgBoxRequest> asked;
+    QList<int> pointers; // the window's pointer while each message was shown
+    frmAnatomicalDiagram* form = nullptr;
     int answer = vbOK;
     MsgBoxResponder previousResponder;
 
@@ -43,6 +45,7 @@ struct PrintBench {
         previousPrinter = Printer().setBackend(std::move(recording));
         previousResponder = setMsgBoxResponder([this](const MsgBoxRequest& request) {
             asked.append(request);
+            pointers.append(form ? form->MousePointer() : -1);
             return answer;
         });
         objAD()->mvarIdNum = QStringLiteral("A-TEST-1");
@@ -185,12 +188,15 @@ private slots:
         }
         EditorFixture fx;
         QVERIFY(fx.ok);
+        bench.form = &fx.form;
         if (cleared) {
             click(fx.form.cmdSide);
             click(fx.form.cmdClear);
         }
         click(fx.form.cmdPrintSide);
         QCOMPARE(bench.prompts(), QStringList({SideMissing}));
+        // The page routine tells with the hourglass still up; a cleared view is refused at once.
+        QCOMPARE(bench.pointers.first(), cleared ? vbDefault : vbHourglass);
         QCOMPARE(bench.asked.first().title, QStringLiteral("Message"));
         QCOMPARE(bench.asked.first().buttons, vbOKOnly + vbInformation);
         QVERIFY(bench.printer->operations().isEmpty());
