@@ -30,16 +30,31 @@ public:
     }
 
     XSession() {
-        // A display number unlikely to be taken by another run on the same machine.
-        display_ = QStringLiteral(":%1").arg(100 + QCoreApplication::applicationPid() % 400);
+        // The server picks a free display itself and writes its number to its output.
         server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({display_, QStringLiteral("-screen"), QStringLiteral("0"),
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                               QStringLiteral("tcp")});
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        server_.setStandardErrorFile(QProcess::nullDevice());
         server_.start();
-        ready_ = server_.waitForStarted() &&
-                 waitUntil([this] { return run("xdotool", {"getdisplaygeometry"}).ok; }, 10000);
+        if (!server_.waitForStarted()) {
+            return;
+        }
+        QByteArray number;
+        waitUntil(
+            [&] {
+                server_.waitForReadyRead(100);
+                number += server_.readAllStandardOutput();
+                return number.contains('\n') || server_.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (!number.contains('\n')) {
+            return;
+        }
+        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        ready_ = waitUntil([this] { return run("xdotool", {"getdisplaygeometry"}).ok; }, 10000);
     }
     ~XSession() {
         for (QProcess* program : programs_) {
