@@ -29,32 +29,14 @@ public:
         return true;
     }
 
+    // A display number well above those people and other scripts take, free of a lock.
     XSession() {
-        // The server picks a free display itself and writes its number to its output.
-        server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                              QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        server_.setProcessChannelMode(QProcess::SeparateChannels);
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start();
-        if (!server_.waitForStarted()) {
-            return;
+        for (int attempt = 0; attempt < 20 && !ready_; ++attempt) {
+            const int number = 200 + (QCoreApplication::applicationPid() + attempt * 7) % 700;
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+                ready_ = startServer(number);
+            }
         }
-        QByteArray number;
-        waitUntil(
-            [&] {
-                server_.waitForReadyRead(100);
-                number += server_.readAllStandardOutput();
-                return number.contains('\n') || server_.state() == QProcess::NotRunning;
-            },
-            10000);
-        if (!number.contains('\n')) {
-            return;
-        }
-        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        ready_ = waitUntil([this] { return run("xdotool", {"getdisplaygeometry"}).ok; }, 10000);
     }
     ~XSession() {
         for (QProcess* program : programs_) {
@@ -172,6 +154,29 @@ public:
     }
 
 private:
+    bool startServer(int number) {
+        display_ = QStringLiteral(":%1").arg(number);
+        server_.setProgram(QStringLiteral("Xvfb"));
+        // No reset when the last client goes: the host is killed and started again, and a
+        // server regenerating in between refuses the new connection.
+        server_.setArguments({display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start();
+        const auto answered = [this] {
+            return server_.state() == QProcess::NotRunning ||
+                   run("xdotool", {"getdisplaygeometry"}).ok;
+        };
+        if (server_.waitForStarted() && waitUntil(answered, 10000) &&
+            server_.state() == QProcess::Running) {
+            return true;
+        }
+        server_.kill();
+        server_.waitForFinished(5000);
+        return false;
+    }
+
     QString display_;
     QProcess server_;
     QTemporaryDir home_;
