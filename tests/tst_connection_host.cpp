@@ -74,12 +74,13 @@ int state(IDispatch* connection) {
 
 QStringList shownMessages;
 
-// A red stroke across the shown editor's front canvas, then Save (Alt+S), then Exit (Alt+X).
+// A red stroke across the shown editor's front canvas, then Save, then Exit.
 void drawSaveAndExitWhenShown() {
     auto* poll = new QTimer();
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
         QWidget* window = QApplication::activeModalWidget();
-        if (!window || !window->findChild<QWidget*>(QStringLiteral("Picture1"))) {
+        if (!window || !window->isVisible() ||
+            !window->findChild<QWidget*>(QStringLiteral("Picture1"))) {
             return;
         }
         poll->deleteLater();
@@ -102,8 +103,8 @@ void drawSaveAndExitWhenShown() {
             }
         });
         watch->start(50);
-        QTest::keyClick(canvas, Qt::Key_S, Qt::AltModifier);
-        QTest::keyClick(canvas, Qt::Key_X, Qt::AltModifier);
+        window->findChild<QAbstractButton*>(QStringLiteral("cmdSave"))->click();
+        window->findChild<QAbstractButton*>(QStringLiteral("cmdExit"))->click();
     });
     poll->start(20);
 }
