@@ -29,17 +29,14 @@ public:
         return true;
     }
 
+    // A display number well above those people and other scripts take, free of a lock.
     XSession() {
-        // A display number unlikely to be taken by another run on the same machine.
-        display_ = QStringLiteral(":%1").arg(100 + QCoreApplication::applicationPid() % 400);
-        server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start();
-        ready_ = server_.waitForStarted() &&
-                 waitUntil([this] { return run("xdotool", {"getdisplaygeometry"}).ok; }, 10000);
+        for (int attempt = 0; attempt < 20 && !ready_; ++attempt) {
+            const int number = 200 + (QCoreApplication::applicationPid() + attempt * 7) % 700;
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+                ready_ = startServer(number);
+            }
+        }
     }
     ~XSession() {
         for (QProcess* program : programs_) {
@@ -157,6 +154,29 @@ public:
     }
 
 private:
+    bool startServer(int number) {
+        display_ = QStringLiteral(":%1").arg(number);
+        server_.setProgram(QStringLiteral("Xvfb"));
+        // No reset when the last client goes: the host is killed and started again, and a
+        // server regenerating in between refuses the new connection.
+        server_.setArguments({display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start();
+        const auto answered = [this] {
+            return server_.state() == QProcess::NotRunning ||
+                   run("xdotool", {"getdisplaygeometry"}).ok;
+        };
+        if (server_.waitForStarted() && waitUntil(answered, 10000) &&
+            server_.state() == QProcess::Running) {
+            return true;
+        }
+        server_.kill();
+        server_.waitForFinished(5000);
+        return false;
+    }
+
     QString display_;
     QProcess server_;
     QTemporaryDir home_;
