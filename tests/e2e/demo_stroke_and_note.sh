@@ -50,7 +50,7 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 open_editor() {
     "$demo" --data "$work/db" --department ER >"$work/demo.log" 2>&1 &
     demo_pid=$!
-    window=$(timeout 60 xdotool search --sync --name '^Anatomical Diagram$' | head -1)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Anatomical Diagram$' | head -1)
     [ -n "$window" ] || fail "the editor window did not appear"
     # No window manager: give the window the keyboard directly.
     timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
