@@ -9,75 +9,29 @@
 set -uo pipefail
 demo=$1
 
-for tool in Xvfb xdotool convert pdftotext pdfimages pdftoppm; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed (install xvfb, xdotool, imagemagick, poppler-utils)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/x_session.sh"
 
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-cleanup() {
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $*"
-    [ -f "$work/demo.log" ] && sed 's/^/  demo: /' "$work/demo.log"
-    exit 1
-}
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-export HOME="$work/home" XDG_DATA_HOME="$work/data-home" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+require_tools Xvfb xdotool convert pdftotext pdfimages pdftoppm pdfinfo
+start_x
 # Letter paper, whatever this machine's default.
 export PAPERSIZE=letter
 pdfs="$work/pdf"
-
-"$demo" --data "$work/db" --department ER --print-to "$pdfs" >"$work/demo.log" 2>&1 &
-demo_pid=$!
-window=$(timeout 60 xdotool search --sync --name '^Anatomical Diagram$' | head -1)
-[ -n "$window" ] || fail "the editor window did not appear"
-timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
+open_editor --department ER --print-to "$pdfs"
 cx=$((X + 4)) # the front canvas starts 4, 72 pixels into the window
 cy=$((Y + 72))
 
 xdotool key alt+r # red, pencil
-xdotool mousemove $((cx + 100)) $((cy + 400))
-sleep 0.2
-xdotool mousedown 1
+xdotool mousemove $((cx + 100)) $((cy + 400)) mousedown 1
 for step in $(seq 1 20); do
     xdotool mousemove $((cx + 100 + step * 10)) $((cy + 400))
 done
 xdotool mouseup 1
-sleep 0.2
 
 # "Print Front and Back Views Only": 8280, 570 twips, 2505 x 345, so its middle is at 635, 49.
+# The window handles the click after the stroke, so the page shows it.
 xdotool mousemove $((X + 635)) $((Y + 49)) click 1
 page="$pdfs/report-0001.pdf"
-for _ in $(seq 100); do
-    [ -s "$page" ] && break
-    sleep 0.1
-done
-[ -s "$page" ] || fail "no page was printed into $pdfs"
-sleep 0.5
+wait_until pdf_complete "$page" || fail "no whole page was printed into $pdfs"
 
 pdfinfo "$page" | grep -q 'Page size: *612 x 792' || fail "not on Letter paper: $(pdfinfo "$page")"
 words=$(pdftotext -bbox "$page" -)
@@ -119,15 +73,7 @@ echo "page red pixels: stroke $stroke, elsewhere $elsewhere"
 
 # "Save Print & Close": 10770, 60 twips, 2265 x 525: the page again, then the host ends.
 xdotool mousemove $((X + 793)) $((Y + 21)) click 1
-for _ in $(seq 300); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$demo_pid" 2>/dev/null && fail "the editor did not close after Save Print & Close"
-wait "$demo_pid"
-status=$?
-demo_pid=
-[ "$status" -eq 0 ] || fail "the host ended with status $status"
-[ -s "$pdfs/report-0002.pdf" ] || fail "Save Print & Close printed no page"
+wait_for_host_exit "Save Print & Close"
+pdf_complete "$pdfs/report-0002.pdf" || fail "Save Print & Close printed no page"
 [ ! -e "$pdfs/report-0003.pdf" ] || fail "Save Print & Close printed a side page that is not stored"
 echo "PASSED"

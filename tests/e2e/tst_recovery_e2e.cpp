@@ -3,6 +3,9 @@
 // Save: the stored row holds exactly the pixels drawn before the kill.
 #include "e2e/x_session.h"
 
+#include "editor/drafts/draft.h"
+#include "editor/drafts/draft_files.h"
+
 #include <QColorSpace>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -35,6 +38,43 @@ QImage canvasPart(const QImage& window) {
     return window.copy(QRect(CanvasAt, window.size() - QSize(CanvasAt.x(), CanvasAt.y())));
 }
 
+// The canvas once the window is painted: white at its corners where a window not yet painted
+// shows the server's black, and alike in two grabs in a row.
+QImage paintedCanvas(const XSession& x, const QString& windowId) {
+    QImage last;
+    QImage canvas;
+    const auto painted = [&] {
+        last = canvas;
+        canvas = canvasPart(x.grab(windowId));
+        if (canvas.isNull() || canvas != last) {
+            return false;
+        }
+        const QRect inside = canvas.rect().adjusted(1, 1, -1, -1);
+        for (const QPoint corner :
+             {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
+            if (canvas.pixel(corner) != qRgb(255, 255, 255)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return XSession::waitUntil(painted, XSession::WaitMs) ? canvas : QImage();
+}
+
+// The draft as it is on disk now, if there is a whole one.
+std::optional<talven::drafts::Draft> draftOnDisk(const XSession& x) {
+    const auto contents = talven::drafts::readDraftFile(draftFile(x));
+    return contents ? talven::drafts::decodeDraft(*contents) : std::nullopt;
+}
+
+// The part of a raster the screen shows of its canvas.
+QImage shownPart(const QImage& raster, const QImage& canvas) {
+    QImage part =
+        raster.copy(QRect(QPoint(0, 0), canvas.size())).convertToFormat(QImage::Format_RGB32);
+    part.setColorSpace(QColorSpace());
+    return part;
+}
+
 } // namespace
 
 class TstRecoveryE2E : public QObject {
@@ -54,8 +94,10 @@ private slots:
 
         QProcess* first = x.start(QStringLiteral(TALVEN_DEMO_PATH), host);
         std::optional<XSession::Window> editor;
-        QVERIFY(XSession::waitUntil([&] { return bool(editor = windowOfTitle(x, true)); }, 20000));
-        const QImage opened = canvasPart(x.grab(editor->id));
+        QVERIFY(XSession::waitUntil([&] { return bool(editor = windowOfTitle(x, true)); },
+                                    XSession::WaitMs));
+        const QImage opened = paintedCanvas(x, editor->id);
+        QVERIFY2(!opened.isNull(), "the editor window was not painted");
 
         // A red zigzag drawn with the mouse.
         QVERIFY(x.key(editor->id, "alt+r"));
@@ -69,37 +111,64 @@ private slots:
         stroke << "mouseup"
                << "1";
         QVERIFY(x.xdotool(stroke));
-        QTRY_VERIFY_WITH_TIMEOUT(canvasPart(x.grab(editor->id)) != opened, 5000);
-        const QImage drawn = canvasPart(x.grab(editor->id));
+        // The draft written after the release holds the whole stroke; the screen shows it too.
+        QImage drawn;
+        QVERIFY2(XSession::waitUntil(
+                     [&] {
+                         const auto draft = draftOnDisk(x);
+                         if (draft) {
+                             drawn = shownPart(draft->raster, opened);
+                         }
+                         return draft && drawn != opened;
+                     },
+                     XSession::WaitMs),
+                 "no draft of the stroke was written");
+        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, XSession::WaitMs);
 
         // Undo and redo with the keys, compared pixel for pixel.
         QVERIFY(x.key(editor->id, "ctrl+z"));
-        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), opened, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), opened, XSession::WaitMs);
+        const QDateTime redoneAt = QDateTime::currentDateTimeUtc();
         QVERIFY(x.key(editor->id, "ctrl+shift+z"));
-        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, XSession::WaitMs);
 
-        // The draft follows; then the host dies without a chance to clean up.
-        QVERIFY(XSession::waitUntil([&] { return QFile::exists(draftFile(x)); }, 10000));
-        QThread::msleep(300);
+        // The draft written after the redo (one written before it may still be removed for the
+        // undo); then the host dies without a chance to clean up.
+        QVERIFY2(XSession::waitUntil(
+                     [&] {
+                         const auto draft = draftOnDisk(x);
+                         return draft && draft->writtenAt >= redoneAt &&
+                                shownPart(draft->raster, drawn) == drawn;
+                     },
+                     XSession::WaitMs),
+                 "no draft of the redone stroke was written");
         ::kill(pid_t(first->processId()), SIGKILL);
-        QVERIFY(first->waitForFinished(5000));
+        QVERIFY(first->waitForFinished(XSession::WaitMs));
         QVERIFY(QFile::exists(draftFile(x)));
 
-        // Opened again: the question, answered Yes with the keyboard (its default button).
-        x.start(QStringLiteral(TALVEN_DEMO_PATH), host);
+        // Opened again: the question over the editor, answered Yes with the keyboard (its
+        // default button).
+        QProcess* second = x.start(QStringLiteral(TALVEN_DEMO_PATH), host);
         std::optional<XSession::Window> question;
-        QVERIFY(
-            XSession::waitUntil([&] { return bool(question = windowOfTitle(x, false)); }, 20000));
+        QVERIFY(XSession::waitUntil(
+            [&] {
+                return bool(question = windowOfTitle(x, false)) &&
+                       bool(editor = windowOfTitle(x, true));
+            },
+            XSession::WaitMs));
         QVERIFY(x.key(question->id, "Return"));
-        QVERIFY(XSession::waitUntil([&] { return !windowOfTitle(x, false); }, 5000));
-        QVERIFY(bool(editor = windowOfTitle(x, true)));
-        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, 5000);
+        QVERIFY(XSession::waitUntil([&] { return !windowOfTitle(x, false); }, XSession::WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, XSession::WaitMs);
 
         // Save, then Exit closes at once: nothing is left unsaved, and the draft is gone.
         QVERIFY(x.key(editor->id, "alt+s"));
-        QVERIFY(XSession::waitUntil([&] { return !QFile::exists(draftFile(x)); }, 10000));
+        QVERIFY(
+            XSession::waitUntil([&] { return !QFile::exists(draftFile(x)); }, XSession::WaitMs));
         QVERIFY(x.key(editor->id, "alt+x"));
-        QVERIFY(XSession::waitUntil([&] { return !windowOfTitle(x, true); }, 10000));
+        QVERIFY(XSession::waitUntil([&] { return !windowOfTitle(x, true); }, XSession::WaitMs));
+        QVERIFY(second->waitForFinished(XSession::WaitMs));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
 
         // The stored row holds the restored pixels.
         {

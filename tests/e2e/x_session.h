@@ -17,6 +17,9 @@
 #include <functional>
 #include <optional>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 class XSession {
 public:
     // Whether the programs the session needs are installed.
@@ -29,15 +32,7 @@ public:
         return true;
     }
 
-    // A display number well above those people and other scripts take, free of a lock.
-    XSession() {
-        for (int attempt = 0; attempt < 20 && !ready_; ++attempt) {
-            const int number = 200 + (QCoreApplication::applicationPid() + attempt * 7) % 700;
-            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
-                ready_ = startServer(number);
-            }
-        }
-    }
+    XSession() { ready_ = startServer(); }
     ~XSession() {
         for (QProcess* program : programs_) {
             stop(program);
@@ -48,6 +43,10 @@ public:
     }
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
+
+    // How long a wait may last before it counts as a failure. Generous: a wait ends as soon as
+    // its condition holds, and a loaded machine may take many seconds to map a window.
+    static constexpr int WaitMs = 120000;
 
     bool ready() const { return ready_; }
     QString home() const { return home_.path(); }
@@ -66,8 +65,9 @@ public:
         bool ok = false;
         QByteArray output;
     };
-    Result run(const char* program, const QStringList& arguments, int timeoutMs = 10000) const {
+    Result run(const char* program, const QStringList& arguments, int timeoutMs = WaitMs) const {
         QProcess process;
+        diesWithTheTest(process);
         process.setProcessEnvironment(environment());
         process.start(QLatin1String(program), arguments);
         if (!process.waitForFinished(timeoutMs)) {
@@ -88,6 +88,7 @@ public:
     // Starts a program on the display; the session stops it at the end if it still runs.
     QProcess* start(const QString& program, const QStringList& arguments) {
         auto* process = new QProcess;
+        diesWithTheTest(*process);
         process->setProcessEnvironment(environment());
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(program, arguments);
@@ -109,6 +110,9 @@ public:
                 continue;
             }
             const Result geometry = run("xdotool", {"getwindowgeometry", "--shell", id});
+            if (!geometry.ok) {
+                continue; // gone since the search
+            }
             QSize size;
             for (const QByteArray& line : geometry.output.split('\n')) {
                 if (line.startsWith("WIDTH=")) {
@@ -135,13 +139,17 @@ public:
         return image;
     }
 
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    // Checks the condition every tenth of a second, or after each pause given, until it holds or
+    // the time is up.
+    static bool waitUntil(
+        const std::function<bool()>& condition, int timeoutMs,
+        const std::function<void()>& pause = [] { QThread::msleep(100); }) {
         QDeadlineTimer deadline(timeoutMs);
         while (!condition()) {
             if (deadline.hasExpired()) {
                 return false;
             }
-            QThread::msleep(100);
+            pause();
         }
         return true;
     }
@@ -149,32 +157,40 @@ public:
     static void stop(QProcess* program) {
         if (program->state() != QProcess::NotRunning) {
             program->kill();
-            program->waitForFinished(5000);
+            program->waitForFinished(WaitMs);
         }
     }
 
 private:
-    bool startServer(int number) {
-        display_ = QStringLiteral(":%1").arg(number);
+    // Whatever the session starts is killed with the test, even when the test itself is killed.
+    static void diesWithTheTest(QProcess& process) {
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    }
+
+    // Xvfb picks a free display number itself and writes it to its output once it accepts
+    // clients. It never resets: the host is killed and started again, and a server regenerating
+    // when its last client goes refuses the next one for a moment.
+    bool startServer() {
+        diesWithTheTest(server_);
         server_.setProgram(QStringLiteral("Xvfb"));
-        // No reset when the last client goes: the host is killed and started again, and a
-        // server regenerating in between refuses the new connection.
-        server_.setArguments({display_, QStringLiteral("-screen"), QStringLiteral("0"),
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
         server_.setStandardErrorFile(QProcess::nullDevice());
         server_.start();
-        const auto answered = [this] {
-            return server_.state() == QProcess::NotRunning ||
-                   run("xdotool", {"getdisplaygeometry"}).ok;
+        const auto numbered = [this] {
+            return server_.state() == QProcess::NotRunning || server_.canReadLine();
         };
-        if (server_.waitForStarted() && waitUntil(answered, 10000) &&
-            server_.state() == QProcess::Running) {
-            return true;
+        if (!server_.waitForStarted() ||
+            !waitUntil(numbered, WaitMs, [this] { server_.waitForReadyRead(100); }) ||
+            !server_.canReadLine()) {
+            server_.kill();
+            server_.waitForFinished(5000);
+            return false;
         }
-        server_.kill();
-        server_.waitForFinished(5000);
-        return false;
+        display_ = QLatin1Char(':') + QString::fromLatin1(server_.readLine().trimmed());
+        return true;
     }
 
     QString display_;
