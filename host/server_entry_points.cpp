@@ -50,7 +50,7 @@ TALVEN_API HRESULT TALVEN_STDCALL DllGetClassObject(REFCLSID clsid, REFIID riid,
         return E_POINTER;
     }
     *object = nullptr;
-    if (talven::com::isMissing(clsid) || talven::com::isMissing(riid)) {
+    if (talven::com::isMissing(&clsid) || talven::com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (clsid != CLSID_clsAnatomicalDiagram) {
@@ -69,7 +69,7 @@ TALVEN_API HRESULT TALVEN_STDCALL prjTalvenDLL_GetAppObject(REFIID riid, void** 
         return E_POINTER;
     }
     *object = nullptr;
-    if (talven::com::isMissing(riid)) {
+    if (talven::com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     try {

@@ -10,6 +10,7 @@ packages=(
     libbenchmark-dev
     libpaper-dev cups printer-driver-cups-pdf
     xvfb xauth xdotool imagemagick poppler-utils
+    python3
 )
 
 sudo_cmd=()
