@@ -8,7 +8,7 @@ packages=(
     libsqlite3-dev unixodbc-dev libqt6sql6-odbc odbc-postgresql postgresql tdsodbc
     fonts-liberation
     libbenchmark-dev
-    libpaper-dev cups printer-driver-cups-pdf
+    libpaper-dev libcups2-dev cups printer-driver-cups-pdf
     xvfb xauth xdotool imagemagick poppler-utils
     python3
 )

@@ -1,6 +1,8 @@
 // Drafts of unsaved drawing: written after changes, offered again when the editor opens for the
 // same admission, removed when nothing is left unsaved, and never trusted when damaged.
+#include "support/admissions.h"
 #include "support/editor_fixture.h"
+#include "support/test_database.h"
 
 #include "editor/drafts/draft.h"
 #include "editor/drafts/draft_files.h"
@@ -37,7 +39,7 @@ QString pathOf(const QString& admission, const QString& fileName) {
     return drafts::draftPath(folder(), admission, fileName);
 }
 constexpr QFileDevice::Permissions OthersAndGroup(0x0077);
-const QString Admission = QStringLiteral("A-TEST-1");
+const QString AdmissionId = QStringLiteral("A-TEST-1");
 const QString FrontName = QStringLiteral("FB_test");
 const QString SideName = QStringLiteral("SIDE_test");
 
@@ -80,8 +82,8 @@ private slots:
         const QImage front = f.Picture1->raster().copy();
         const QImage side = f.Picture2->raster().copy();
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
-        for (const QString& path : {pathOf(Admission, FrontName), folder()}) {
+        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+        for (const QString& path : {pathOf(AdmissionId, FrontName), folder()}) {
             QCOMPARE(QFile::permissions(path) & OthersAndGroup, QFileDevice::Permissions());
         }
 
@@ -119,7 +121,7 @@ private slots:
         QCOMPARE(f.blnChangedFB, False);
         QCOMPARE(f.blnDirty, False);
         f.writeDraftsNow();
-        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
         reopen(fx);
         QCOMPARE(no.asked.size(), 1); // asked once only
     }
@@ -138,7 +140,7 @@ private slots:
         frmAnatomicalDiagram& f = fx.form;
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
         Answering no(vbNo);
         if (how == QLatin1String("exit no")) {
             QTest::mouseClick(f.cmdExit, Qt::LeftButton);
@@ -149,7 +151,7 @@ private slots:
             QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         }
         f.writeDraftsNow();
-        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
         QVERIFY(no.asked.size() <= 1);
     }
 
@@ -158,25 +160,25 @@ private slots:
         EditorFixture fx;
         frmAnatomicalDiagram& f = fx.form;
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
-        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pathOf(Admission, FrontName)), 10000);
+        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pathOf(AdmissionId, FrontName)), 10000);
         f.writeDraftsNow();
         const auto draft =
-            drafts::decodeDraft(*drafts::readDraftFile(pathOf(Admission, FrontName)));
+            drafts::decodeDraft(*drafts::readDraftFile(pathOf(AdmissionId, FrontName)));
         QVERIFY(draft);
-        QCOMPARE(draft->admission, Admission);
+        QCOMPARE(draft->admission, AdmissionId);
         QCOMPARE(draft->fileName, FrontName);
         QCOMPARE(draft->changed, True);
         QCOMPARE(draft->raster, f.Picture1->raster());
         // The side canvas has nothing unsaved and gets no draft.
-        QVERIFY(!QFile::exists(pathOf(Admission, SideName)));
+        QVERIFY(!QFile::exists(pathOf(AdmissionId, SideName)));
     }
 
     // A damaged draft, or one that cannot be this canvas's, is removed without a question.
     void damagedDraftIsDiscarded_data() {
         QTest::addColumn<QByteArray>("contents");
-        drafts::Draft good{Admission, FrontName, QDateTime::currentDateTimeUtc(),
-                           True,      False,     QImage(1000, 752, QImage::Format_RGB32)};
+        drafts::Draft good{AdmissionId, FrontName, QDateTime::currentDateTimeUtc(),
+                           True,        False,     QImage(1000, 752, QImage::Format_RGB32)};
         good.raster.fill(Qt::red);
         const QByteArray whole = drafts::encodeDraft(good);
         QByteArray flipped = whole;
@@ -195,7 +197,7 @@ private slots:
         EditorFixture fx;
         fx.form.Unload();
         QCoreApplication::processEvents();
-        QVERIFY(drafts::writeDraftFile(pathOf(Admission, FrontName), contents));
+        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName), contents));
         Answering yes(vbYes);
         fx.form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
@@ -203,7 +205,46 @@ private slots:
         fx.form.writeDraftsNow();
         QVERIFY(yes.asked.isEmpty());
         QCOMPARE(fx.form.blnDirty, False);
-        QVERIFY(!QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+    }
+
+    // A draft is offered only when it is newer than the stored image; an older one goes.
+    void draftAgainstTheStoredImage_data() {
+        QTest::addColumn<int>("storedMinutesAfterDraft");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("stored before the draft") << -60 << true;
+        QTest::newRow("stored after the draft") << 30 << false;
+    }
+    void draftAgainstTheStoredImage() {
+        QFETCH(int, storedMinutesAfterDraft);
+        QFETCH(bool, offered);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        const QDateTime drafted = QDateTime::currentDateTime().addSecs(-2 * 3600);
+        QImage stored(1000, 752, QImage::Format_RGB32);
+        stored.fill(Qt::white);
+        QVERIFY(storeImage(db, AdmissionId, FrontName, stored));
+        QVERIFY(db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET TransDate = ?"),
+                       {drafted.addSecs(storedMinutesAfterDraft * 60)
+                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}));
+
+        EditorFixture fx;
+        fx.form.Unload();
+        QCoreApplication::processEvents();
+        drafts::Draft draft{AdmissionId, FrontName, drafted.toUTC(),
+                            True,        False,     QImage(1000, 752, QImage::Format_RGB32)};
+        draft.raster.fill(Qt::red);
+        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName), drafts::encodeDraft(draft)));
+        Answering yes(vbYes);
+        fx.form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
+        QCoreApplication::processEvents();
+        QCOMPARE(yes.asked.size(), offered ? 1 : 0);
+        QCOMPARE(fx.form.Picture1->raster() == draft.raster, offered);
+        fx.form.writeDraftsNow();
+        QCOMPARE(QFile::exists(pathOf(AdmissionId, FrontName)), offered);
+        objAD()->setUser(nullptr);
     }
 
     // Another admission's draft is never shown, and is left for that admission.
@@ -214,7 +255,7 @@ private slots:
         // The host changing the admission while the window is open changes nothing here.
         objAD()->mvarIdNum = QStringLiteral("B-OTHER-2");
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
         QVERIFY(!QFile::exists(pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
         f.Unload();
         QCoreApplication::processEvents();
@@ -225,10 +266,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCoreApplication::processEvents();
         QVERIFY(yes.asked.isEmpty());
-        QVERIFY(QFile::exists(pathOf(Admission, FrontName)));
+        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
         // A draft file renamed to another admission's name is not shown either.
         f.Unload();
-        QVERIFY(QFile::rename(pathOf(Admission, FrontName),
+        QVERIFY(QFile::rename(pathOf(AdmissionId, FrontName),
                               pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
         f.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));

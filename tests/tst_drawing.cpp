@@ -2,6 +2,8 @@
 // and clearing, driven with real pointer and key events on the editor window.
 #include "support/editor_fixture.h"
 
+#include "platform/toolkit/msg_box.h"
+
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
@@ -98,6 +100,11 @@ protected:
         return false;
     }
 };
+
+// The canvas as it shows on the screen: the raster with the controls floating above it.
+QImage shownPixels(QWidget* canvas) {
+    return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 QColor highlightedText(const PictureBox* canvas) {
     return canvas->palette().color(QPalette::Active, QPalette::HighlightedText);
@@ -211,6 +218,70 @@ private slots:
         QCOMPARE(f.Line1->BorderColor(), vbBlack);
         release(f.Picture1, {6000, 4500});
         QCOMPARE(EditorFixture::pixelAt(f.Picture1, 3000, 4500), Black);
+    }
+
+    // After a colour button each tool shows its own pointer again on both canvases, and what it
+    // draws next has the colour the tool gives: the new colour, or the eraser's white.
+    void colourButtonUnderEachTool_data() {
+        QTest::addColumn<char>("tool");
+        QTest::addColumn<QString>("colours");
+        QTest::addColumn<int>("pointerImage"); // 3, 4, 5: Image3 to Image5; 0: the arrow
+        QTest::addColumn<QColor>("drawn");
+        QTest::newRow("pencil, red") << 'D' << "btnRed1" << 3 << Red;
+        QTest::newRow("pencil, red then black") << 'D' << "btnRed1 btnBlack1" << 3 << Black;
+        QTest::newRow("eraser, red") << 'E' << "btnRed1" << 4 << White;
+        QTest::newRow("eraser, red then black") << 'E' << "btnRed1 btnBlack1" << 4 << White;
+        QTest::newRow("text, red") << 'T' << "btnRed1" << 5 << Red;
+        QTest::newRow("text, red then black") << 'T' << "btnRed1 btnBlack1" << 5 << Black;
+        QTest::newRow("line, red") << 'W' << "btnRed1" << 0 << Red;
+        QTest::newRow("line, red then black") << 'W' << "btnRed1 btnBlack1" << 0 << Black;
+    }
+    void colourButtonUnderEachTool() {
+        QFETCH(char, tool);
+        QFETCH(QString, colours);
+        QFETCH(int, pointerImage);
+        QFETCH(QColor, drawn);
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        f.Picture1->setPicture(StdPicture());
+        f.Picture1->setBackColor(0x808080); // grey, so that white shows too
+        fx.useToolStrip(QStringLiteral("Alt+%1").arg(QLatin1Char(tool)));
+        fx.useToolStrip(colours.split(u' '));
+
+        const ImageControl* pointers[] = {nullptr,   nullptr,   nullptr,
+                                          &f.Image3, &f.Image4, &f.Image5};
+        for (PictureBox* canvas : {f.Picture1, f.Picture2}) {
+            if (pointerImage == 0) {
+                QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
+            } else {
+                const StdPicture& picture = pointers[pointerImage]->Picture();
+                QCOMPARE(canvas->cursor().shape(), Qt::BitmapCursor);
+                QCOMPARE(canvas->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                         picture.image().convertToFormat(QImage::Format_ARGB32));
+                QCOMPARE(canvas->cursor().hotSpot(), picture.hotSpot());
+            }
+        }
+
+        // A mark across (100, 200) to (300, 200) in pixels, 2 wide; text starts there.
+        if (tool == 'T') {
+            QTest::mouseClick(f.Picture1, Qt::LeftButton, {}, EditorFixture::at(1500, 2850));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("WWWW"));
+            QTest::mouseClick(f.Picture1, Qt::LeftButton, {}, EditorFixture::at(9000, 9000));
+        } else if (tool == 'W') {
+            press(f.Picture1, {1500, 3000});
+            moveTo(f.Picture1, {4500, 3000});
+            release(f.Picture1, {4500, 3000});
+        } else {
+            stroke(f.Picture1, {{1500, 3000}, {4500, 3000}});
+        }
+        const QImage area = f.Picture1->raster().copy(95, 185, 215, 30);
+        QVERIFY2(countColor(area, drawn) > 10,
+                 qPrintable(QString::number(countColor(area, drawn))));
+        for (const QColor& other : {Red, Black, White}) {
+            if (other != drawn) {
+                QCOMPARE(countColor(area, other), 0);
+            }
+        }
     }
 
     // ---- Freehand drawing ----
@@ -379,6 +450,81 @@ private slots:
         QCOMPARE(columnRun(f.Picture1, 200, 380, 420, Black), 6);
     }
 
+    // The eraser paints white over the "ER" template as over a drawing; the template does not
+    // come back beneath it, and nothing outside the stroke changes.
+    void eraserOverTheErTemplate() {
+        EditorFixture fx(QStringLiteral("ER"));
+        frmAnatomicalDiagram& f = fx.form;
+        accessKey(fx, Qt::Key_8, f.cmdDot(7));
+        accessKey(fx, Qt::Key_E, f.btnEraser1);
+        const QImage before = f.Picture1->raster();
+        const QRect band(0, 297, 1000, 7); // rows of the 8-pixel stroke at row 300, all of it
+        const int darkBefore = [&] {
+            int dark = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                for (int x = 110; x <= 890; ++x) {
+                    dark += qGray(before.pixel(x, y)) < 128;
+                }
+            }
+            return dark;
+        }();
+        QVERIFY2(darkBefore > 20, "the stroke must cross the template's outline");
+
+        stroke(f.Picture1, {{1500, 4500}, {7500, 4500}, {13500, 4500}});
+        const QImage after = f.Picture1->raster();
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = 110; x <= 890; ++x) {
+                QCOMPARE(after.pixelColor(x, y), highlightedText(f.Picture1));
+            }
+        }
+        QCOMPARE(after.copy(0, 0, 1000, 290), before.copy(0, 0, 1000, 290));
+        QCOMPARE(after.copy(0, 311, 1000, 441), before.copy(0, 311, 1000, 441));
+    }
+
+    // The window object is reused by every showing; the first stroke of a new showing runs from
+    // where the pointer came onto the canvas, not from where the last showing's stroke ended. A
+    // stroke pressed before any move was reported starts from the corner, as in a fresh window.
+    void firstStrokeOfASecondShowingStartsAfresh_data() {
+        QTest::addColumn<bool>("pointerArrives");
+        QTest::newRow("pointer moved onto the canvas first") << true;
+        QTest::newRow("pressed before any move") << false;
+    }
+    void firstStrokeOfASecondShowingStartsAfresh() {
+        QFETCH(bool, pointerArrives);
+        frmAnatomicalDiagram form;
+        objAD()->mvarDepartment = QStringLiteral("XX");
+        const MsgBoxResponder previous =
+            setMsgBoxResponder([](const MsgBoxRequest&) { return vbNo; });
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        stroke(form.Picture1, {{1500, 1500}, {13500, 9000}});
+        form.Unload();
+        QTRY_VERIFY(!form.isLoaded());
+
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        whiten(form.Picture1);
+        QTest::mouseClick(form.btnRed1, Qt::LeftButton);
+        if (pointerArrives) {
+            moveTo(form.Picture1, {3000, 3000}, Qt::NoButton);
+        }
+        press(form.Picture1, {3000, 3000});
+        moveTo(form.Picture1, {3000, 3000});
+        moveTo(form.Picture1, {4500, 3000});
+        release(form.Picture1, {4500, 3000});
+        setMsgBoxResponder(previous);
+        const QImage raster = form.Picture1->raster();
+        QCOMPARE(EditorFixture::pixelAt(form.Picture1, 3750, 3000), Red);
+        // Midway back to where the last showing ended: nothing.
+        QCOMPARE(EditorFixture::pixelAt(form.Picture1, 8250, 6000), White);
+        QCOMPARE(EditorFixture::pixelAt(form.Picture1, 1500, 1500), pointerArrives ? White : Red);
+        if (pointerArrives) {
+            QCOMPARE(countColor(raster, Red), countColor(raster.copy(190, 190, 121, 21), Red));
+        }
+        form.Unload();
+        QTRY_VERIFY(!form.isLoaded());
+    }
+
     // ---- Straight lines ----
 
     void lineIsCommittedFromThePreviewsEndPoints() {
@@ -408,6 +554,66 @@ private slots:
         }
         QCOMPARE(f.Picture1->raster().pixelColor(200, 300), White);
         QCOMPARE(f.Picture1->raster().pixelColor(600, 600), White);
+    }
+
+    // The preview follows the pointer only while the left button alone is held; as shown on the
+    // screen, and so in the line the release commits.
+    void previewFollowsOnlyALeftButtonAloneDrag_data() {
+        QTest::addColumn<Qt::MouseButtons>("held");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("left alone") << Qt::MouseButtons(Qt::LeftButton) << true;
+        QTest::newRow("no button") << Qt::MouseButtons(Qt::NoButton) << false;
+        QTest::newRow("right") << Qt::MouseButtons(Qt::RightButton) << false;
+        QTest::newRow("middle") << Qt::MouseButtons(Qt::MiddleButton) << false;
+        QTest::newRow("left and right") << (Qt::LeftButton | Qt::RightButton) << false;
+        QTest::newRow("left and middle") << (Qt::LeftButton | Qt::MiddleButton) << false;
+    }
+    void previewFollowsOnlyALeftButtonAloneDrag() {
+        QFETCH(Qt::MouseButtons, held);
+        QFETCH(bool, follows);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        whiten(f.Picture1);
+        accessKey(fx, Qt::Key_W, f.btnLine);
+        accessKey(fx, Qt::Key_R, f.btnRed1);
+        press(f.Picture1, {1500, 3000});
+        moveTo(f.Picture1, {7500, 3000}, held);
+        // Midway along where the drag went, on the screen.
+        const QImage shown = shownPixels(f.Picture1);
+        QCOMPARE(shown.pixelColor(300, 200) == Red, follows);
+        QCOMPARE(countColor(shown.copy(280, 180, 41, 41), Red) > 0, follows);
+        release(f.Picture1, {7500, 3000});
+        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 4500, 3000), follows ? Red : White);
+        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 1500, 3000), Red); // the press point
+    }
+
+    // The preview shows at its BorderWidth, the pen width chosen in the selector.
+    void previewIsDrawnAtItsBorderWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1") << 1;
+        QTest::newRow("4") << 4;
+        QTest::newRow("8") << 8;
+    }
+    void previewIsDrawnAtItsBorderWidth() {
+        QFETCH(int, width);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        whiten(f.Picture1);
+        accessKey(fx, Qt::Key(Qt::Key_0 + width), f.cmdDot(width - 1));
+        accessKey(fx, Qt::Key_W, f.btnLine);
+        accessKey(fx, Qt::Key_R, f.btnRed1);
+        const QImage raster = f.Picture1->raster();
+        press(f.Picture1, {1500, 3000});
+        moveTo(f.Picture1, {7500, 3000});
+        const QImage shown = shownPixels(f.Picture1);
+        for (int x = 150; x <= 450; x += 50) {
+            int run = 0;
+            for (int y = 180; y <= 220; ++y) {
+                run += shown.pixelColor(x, y) == Red;
+            }
+            QCOMPARE(run, width);
+        }
+        QCOMPARE(f.Picture1->raster(), raster); // only shown, not drawn
     }
 
     void lineClickWithoutMovingMarksOnePenSizedDot() {

@@ -338,6 +338,36 @@ private slots:
         QCOMPARE(fx.form.blnDirty, True);
     }
 
+    // The native window destroyed from outside, not closed: the modal showing returns as after
+    // a close, and the next showing opens a window that works.
+    void modalShowingReturnsWhenItsNativeWindowIsDestroyed() {
+        frmAnatomicalDiagram form;
+        objAD()->mvarDepartment = QStringLiteral("XX");
+        bool destroyed = false;
+        QTimer::singleShot(50, &form, [&] {
+            QVERIFY(form.windowHandle() && form.windowHandle()->handle());
+            form.windowHandle()->destroy();
+            destroyed = true;
+        });
+        form.ShowModal();
+        QVERIFY(destroyed);
+        QVERIFY(!form.isLoaded());
+        QVERIFY(!form.isVisible());
+
+        bool exposed = false;
+        QTimer::singleShot(50, &form, [&] {
+            exposed = QTest::qWaitForWindowExposed(&form);
+            QTest::mouseClick(form.Picture1, Qt::LeftButton, {}, QPoint(300, 300));
+            QTest::keyClick(form.windowHandle(), Qt::Key_X, Qt::AltModifier);
+        });
+        const MsgBoxResponder previous =
+            setMsgBoxResponder([](const MsgBoxRequest&) { return vbNo; });
+        form.ShowModal();
+        setMsgBoxResponder(previous);
+        QVERIFY(exposed);
+        QVERIFY(!form.isLoaded());
+    }
+
     void modalShowingReturnsWhenUnloaded() {
         frmAnatomicalDiagram form;
         objAD()->mvarDepartment = QStringLiteral("XX");

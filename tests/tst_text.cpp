@@ -255,6 +255,50 @@ private slots:
         QCOMPARE(fx.caption(), QStringLiteral("José"));
     }
 
+    // A text click is its release: a label begun by a press at one place and a release at
+    // another stands, and is stamped, at the release point; the press point keeps nothing.
+    void textClickTakesTheReleasePoint_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("right") << Qt::RightButton;
+    }
+    void textClickTakesTheReleasePoint() {
+        QFETCH(Qt::MouseButton, button);
+        TextFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QImage before = f.Picture1->raster();
+        QTest::mousePress(f.Picture1, button, {}, EditorFixture::at(First.x(), First.y()));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(EditorFixture::at(Third.x(), Third.y())),
+                         f.Picture1->mapToGlobal(QPointF(EditorFixture::at(Third.x(), Third.y()))),
+                         Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(f.Picture1, &drag);
+        QTest::mouseRelease(f.Picture1, button, {}, EditorFixture::at(Third.x(), Third.y()));
+        QVERIFY(f.lblText);
+        QCOMPARE(QPointF(f.lblText->Left(), f.lblText->Top()), QPointF(Third));
+        fx.type(QStringLiteral("Abrasion"));
+        QTest::mousePress(f.Picture1, button, {}, EditorFixture::at(Second.x(), Second.y()));
+        QTest::mouseRelease(f.Picture1, button, {}, EditorFixture::at(First.x(), First.y()));
+        QVERIFY(!f.lblText);
+        QCOMPARE(f.Picture1->raster(),
+                 TextFixture::expectedStamp(f.Picture1, before, QPointF(Third), "Abrasion"));
+    }
+
+    // Characters made with AltGr, where the keyboard reports it as Ctrl+Alt, type like any
+    // other; the access keys Alt+E and Alt+3 on the same keys still change tool and size.
+    void altGrCharacters() {
+        TextFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        fx.click(f.Picture1, First);
+        const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+        fx.type(QStringLiteral("a"));
+        QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_Q, QStringLiteral("@"), altGr);
+        QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_E, QStringLiteral("€"), altGr);
+        QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_3, QStringLiteral("#"), altGr);
+        QCOMPARE(fx.caption(), QStringLiteral("a@€#"));
+        QCOMPARE(f.strTool, QStringLiteral("Text"));
+        QCOMPARE(int(f.intDotIndex), 1);
+    }
+
     // The first tick shows the cursor at the click point; then it blinks, and stops under
     // another tool in whichever phase it was.
     void cursorBlinks() {

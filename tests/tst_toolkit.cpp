@@ -230,6 +230,47 @@ private slots:
         QCOMPARE(keys[3][0].toInt(), 0xF1);
     }
 
+    // Which keys with Ctrl and Alt type: Ctrl and Alt together with a printable character are
+    // AltGr on keyboards that report it so; Alt alone is an access key, Ctrl alone a command.
+    void keysWithCtrlAndAlt_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
+        const int ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+        QTest::newRow("AltGr+Q gives @") << int(Qt::Key_Q) << "@" << ctrlAlt << "@";
+        QTest::newRow("AltGr+E gives euro") << int(Qt::Key_E) << "€" << ctrlAlt << "€";
+        QTest::newRow("AltGr+Shift gives a capital")
+            << int(Qt::Key_unknown) << "Ω" << int(ctrlAlt | Qt::ShiftModifier) << "Ω";
+        QTest::newRow("AltGr+2 gives a character beyond 16 bits")
+            << int(Qt::Key_2) << "𝛼" << ctrlAlt << "𝛼";
+        QTest::newRow("Ctrl+Alt with a control code") << int(Qt::Key_C) << "\x03" << ctrlAlt << "";
+        QTest::newRow("Alt alone") << int(Qt::Key_E) << "e" << int(Qt::AltModifier) << "";
+        QTest::newRow("Ctrl alone, control code")
+            << int(Qt::Key_C) << "\x03" << int(Qt::ControlModifier) << "";
+        QTest::newRow("Ctrl alone, letter")
+            << int(Qt::Key_A) << "a" << int(Qt::ControlModifier) << "";
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << "\t" << 0 << "";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << "\t" << int(Qt::ShiftModifier) << "";
+    }
+    void keysWithCtrlAndAlt() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(QString, typed);
+        Canvas c;
+        c.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.host));
+        QSignalSpy keys(c.box, &PictureBox::KeyPress);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, c.box, Qt::Key(key), text,
+                            Qt::KeyboardModifiers(modifiers));
+        QString got;
+        for (const QList<QVariant>& args : keys) {
+            got += QChar(char16_t(args[0].toInt()));
+        }
+        QCOMPARE(got, typed);
+    }
+
     void savedPictureIs24BitBitmapAndLoadsByContent() {
         QTemporaryDir dir;
         Canvas c;

@@ -7,7 +7,7 @@ namespace talven::history {
 
 namespace {
 
-constexpr int Tile = 32;
+constexpr int Tile = 16;
 
 bool tileDiffers(const QImage& before, const QImage& after, int x, int y, int width, int height) {
     const qsizetype offset = qsizetype(x) * (before.depth() / 8);

@@ -15,7 +15,7 @@ struct PixelPatch {
 };
 
 // The pixels that differ between two rasters of the same size and format, as patches covering
-// runs of changed 32 x 32 tiles: a long thin stroke keeps a band of tiles along its path, not the
+// runs of changed 16 x 16 tiles: a long thin stroke keeps a band of tiles along its path, not the
 // whole rectangle around it.
 std::vector<PixelPatch> changedPixels(const QImage& before, const QImage& after);
 

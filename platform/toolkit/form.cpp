@@ -1,11 +1,15 @@
 #include "platform/toolkit/form.h"
 
+#include "platform/toolkit/native_window_watch.h"
 #include "platform/toolkit/picture_box.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "platform/toolkit/twips.h"
 
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QPlatformSurfaceEvent>
 #include <QPointer>
+#include <QWindow>
 
 namespace talven::toolkit {
 
@@ -49,11 +53,17 @@ void Form::ShowModal() {
     }
     load(true);
     if (!unloadRequested_) {
+        // The form runs its own modal loop rather than QDialog::exec, whose loop does not end
+        // once the native window is gone.
         QPointer<Form> guard(this);
-        exec();
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        show();
+        loop.exec(QEventLoop::DialogExec);
         if (!guard) {
             return;
         }
+        modalLoop_ = nullptr;
     }
     finishUnload();
 }
@@ -89,8 +99,9 @@ void Form::Unload() {
     }
     unloadRequested_ = true;
     if (modal_) {
-        if (isVisible()) {
-            done(QDialog::Rejected);
+        hide();
+        if (modalLoop_) {
+            modalLoop_->quit();
         }
         return;
     }
@@ -110,6 +121,28 @@ void Form::finishUnload() {
     modal_ = false;
     unloadRequested_ = false;
     setModal(true);
+}
+
+// A native window destroyed from outside (not closed: a window manager's destroy, the platform
+// window going away) unloads the window as its close box would, so that a modal showing returns
+// instead of waiting for a window nobody can see.
+void Form::showEvent(QShowEvent* event) {
+    watchNativeWindowDestruction();
+    if (QWindow* window = windowHandle()) {
+        window->installEventFilter(this);
+    }
+    QDialog::showEvent(event);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
+        loaded_ && !unloadRequested_) {
+        QMetaObject::invokeMethod(
+            this, [this] { Unload(); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // The close box unloads the window; Escape does nothing, so no key press can close it.

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QEventLoop;
+
 namespace talven::toolkit {
 
 // A window of the old toolkit: loaded (its controls made and its load event run) each time it
@@ -40,6 +42,8 @@ protected:
 
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load(bool modal);
@@ -48,6 +52,7 @@ private:
     int mousePointer_ = 0;
     bool loaded_ = false;
     bool modal_ = false;
+    QEventLoop* modalLoop_ = nullptr;
     bool unloadRequested_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 namespace talven::toolkit {
@@ -313,22 +314,44 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
                  float(pixelsToTwips(event->position().y())));
 }
 
-// Characters reach KeyPress one code at a time; keys with Alt or Ctrl belong to the window's
-// access keys and are passed on. Delete types no character, though X11 reports DEL for it. Tab
-// moves the keyboard between controls; where no other control takes it, it stays here and
-// types nothing.
+namespace {
+
+bool printable(const QString& text) {
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar ch) {
+        return ch.category() == QChar::Other_Control;
+    });
+}
+
+// Alt alone belongs to the window's access keys and Ctrl alone to its commands; neither types.
+// Ctrl and Alt together are how some keyboards report AltGr, so a printable character made with
+// both is typed like any other.
+bool typesText(const QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty() || event->key() == Qt::Key_Delete) {
+        return false;
+    }
+    const Qt::KeyboardModifiers held = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+    if (held == (Qt::AltModifier | Qt::ControlModifier)) {
+        return printable(text);
+    }
+    return held == Qt::NoModifier;
+}
+
+} // namespace
+
+// Characters reach KeyPress one code at a time. Delete types no character, though X11 reports
+// DEL for it. Tab moves the keyboard between controls; where no other control takes it, it
+// stays here and types nothing.
 void PictureBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         event->accept();
         return;
     }
-    const QString text = event->text();
-    if (text.isEmpty() || event->key() == Qt::Key_Delete ||
-        (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+    if (!typesText(event)) {
         QWidget::keyPressEvent(event);
         return;
     }
-    for (const QChar ch : text) {
+    for (const QChar ch : event->text()) {
         emit KeyPress(ch.unicode());
     }
 }

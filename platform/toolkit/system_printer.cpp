@@ -4,9 +4,33 @@
 
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
+#include <cstring>
+
 namespace talven::toolkit {
 
 namespace {
+
+// Whether the print server's queue of this name takes jobs now (true for a printer the print
+// server does not know, which Qt then reports on).
+bool acceptingJobs(const QString& name) {
+    cups_dest_t* destination = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toLocal8Bit(), nullptr);
+    if (!destination) {
+        return true;
+    }
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", destination->num_options, destination->options);
+    const bool result = !accepting || std::strcmp(accepting, "false") != 0;
+    cupsFreeDests(1, destination);
+    return result;
+}
+
+[[noreturn]] void refused(const QString& printer, const QString& reason) {
+    throw ToolkitError(482, QStringLiteral("Printer error: the printer %1 refused the print job "
+                                           "(%2); nothing was printed")
+                                .arg(printer, reason));
+}
 
 // A QPrinter made without a default printer stays "valid" and quietly writes a nameless PDF,
 // so the printer is looked up here first.
@@ -20,6 +44,9 @@ QPrinterInfo defaultPrinter() {
         throw ToolkitError(482, QStringLiteral("Printer error: the printer %1 is off line or "
                                                "stopped; nothing was printed")
                                     .arg(printer.printerName()));
+    }
+    if (!acceptingJobs(printer.printerName())) {
+        refused(printer.printerName(), QStringLiteral("it is not accepting jobs"));
     }
     return printer;
 }
@@ -39,9 +66,12 @@ std::unique_ptr<QPrinter> SystemPrinterBackend::makePrinter() {
 
 void SystemPrinterBackend::jobSent(QPrinter& printer) {
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
-        throw ToolkitError(482, QStringLiteral("Printer error: the printer %1 refused the print "
-                                               "job; nothing was printed")
-                                    .arg(printer.printerName()));
+        refused(printer.printerName(), QStringLiteral("the job was not sent"));
+    }
+    // The job has just been handed to the print server on this thread; Qt does not pass on
+    // the server's answer, the print server's client library keeps it.
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        refused(printer.printerName(), QString::fromLocal8Bit(cupsLastErrorString()));
     }
 }
 

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Starts (start) or stops (stop) a private CUPS server for the test run, in the folder given
+# (the build tree's): it listens on a socket in that folder only and has one queue, PDF, a
+# cups-pdf printer set as its default. The socket's path is written to FOLDER/server.txt, which
+# the tests read. Without cupsd or cups-pdf nothing is started and the CUPS cases of the tests
+# skip themselves.
+set -euo pipefail
+
+action=${1:?start or stop}
+folder=$(realpath -m "${2:?folder}")
+server_file="$folder/server.txt"
+pid_file="$folder/cupsd.pid"
+
+stop_server() {
+    if [ -f "$pid_file" ]; then
+        pid=$(cat "$pid_file")
+        kill -TERM "$pid" 2>/dev/null || true
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        rm -f "$pid_file"
+    fi
+}
+
+case "$action" in
+stop)
+    stop_server
+    rm -f "$server_file"
+    exit 0
+    ;;
+start) ;;
+*)
+    echo "usage: $0 start|stop FOLDER" >&2
+    exit 2
+    ;;
+esac
+
+rm -f "$server_file"
+missing() {
+    echo "$1: the CUPS test cases will be SKIPPED"
+    exit 0
+}
+[ -x /usr/sbin/cupsd ] || missing "cupsd (cups) is not installed"
+[ -x /usr/lib/cups/backend/cups-pdf ] || missing "cups-pdf (printer-driver-cups-pdf) is not installed"
+[ "$(id -u)" -eq 0 ] || missing "a private CUPS server needs root here"
+
+stop_server
+rm -rf "$folder/conf" "$folder/spool" "$folder/cache" "$folder/state" "$folder/log"
+mkdir -p "$folder"/{conf/ppd,spool/tmp,cache,state,log}
+socket="$folder/cups.sock"
+cat >"$folder/conf/cupsd.conf" <<CONF
+Listen $socket
+LogLevel warn
+WebInterface No
+Browsing No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+cat >"$folder/cups-files.conf" <<CONF
+ServerRoot $folder/conf
+RequestRoot $folder/spool
+TempDir $folder/spool/tmp
+CacheDir $folder/cache
+StateDir $folder/state
+ErrorLog $folder/log/error_log
+AccessLog $folder/log/access_log
+PageLog $folder/log/page_log
+CONF
+
+/usr/sbin/cupsd -f -c "$folder/conf/cupsd.conf" -s "$folder/cups-files.conf" \
+    </dev/null >"$folder/log/cupsd.out" 2>&1 &
+echo $! >"$pid_file"
+export CUPS_SERVER="$socket"
+for _ in $(seq 1 100); do
+    lpstat -r 2>/dev/null | grep -q 'is running' && break
+    sleep 0.05
+done
+lpstat -r | grep -q 'is running' || {
+    echo "the private CUPS server did not start; see $folder/log" >&2
+    stop_server
+    exit 1
+}
+lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null
+lpadmin -d PDF
+echo "$socket" >"$server_file"
+echo "private CUPS server on $socket, default printer PDF"
