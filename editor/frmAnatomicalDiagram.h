@@ -179,6 +179,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload() override;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
 
 private:
     // Layout

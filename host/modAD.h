@@ -2,6 +2,7 @@
 
 #include "prjTalvenDLL/com.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace talven {
@@ -32,6 +33,10 @@ ShowFormOutcome showEditorFor(clsAnatomicalDiagram* diagram);
 
 // Folder that plays the system drive: the system directory's path up to its first backslash.
 QString GetWindowsDrive();
+// Its last steps: of the buffer the system call filled, the first length characters (all of
+// them when length is larger, the call's answer for a path that does not fit), up to the
+// first backslash.
+QString driveOfSystemDirectory(const QByteArray& buffer, unsigned length);
 // Returns the part of source before the first delimiter and leaves the rest in source; all of
 // source (leaving it empty) when the delimiter does not occur.
 QString NextToken(QString& source, QString& delimiter);

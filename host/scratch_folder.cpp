@@ -12,7 +12,12 @@ namespace talven {
 QString GetWindowsDrive() {
     QByteArray buffer(255, '\0');
     const unsigned length = os::GetWindowsDirectoryA(buffer.data(), 255);
-    QString path = QString::fromLocal8Bit(buffer.constData(), length > 255 ? 255 : int(length));
+    return driveOfSystemDirectory(buffer, length);
+}
+
+QString driveOfSystemDirectory(const QByteArray& buffer, unsigned length) {
+    QString path = QString::fromLocal8Bit(
+        buffer.constData(), length > unsigned(buffer.size()) ? buffer.size() : int(length));
     QString backslash = QStringLiteral("\\");
     return NextToken(path, backslash);
 }

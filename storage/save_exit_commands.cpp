@@ -1,43 +1,77 @@
 #include "editor/frmAnatomicalDiagram.h"
-
+#include "host/clsAnatomicalDiagram.h"
+#include "host/modAD.h"
 #include "platform/toolkit/msg_box.h"
-#include "platform/toolkit/toolkit_error.h"
+#include "storage/patient_image_store.h"
+#include "storage/save_commands.h"
 
 namespace talven {
 
 using namespace toolkit;
 
-// This build cannot write to the patient image table yet. A Save that has something to write
-// fails with a message instead of pretending to succeed, so Exit's Yes keeps the window open
-// with the drawing rather than closing over it.
-void frmAnatomicalDiagram::cmdSave_Click() {
-    if (blnClearedFB || blnClearedSide || blnChangedFB || blnChangedSide) {
-        throw ToolkitError(
-            5, QStringLiteral("Saving to the patient image table is not available in this build; "
-                              "nothing was saved."));
+bool saveChanges(frmAnatomicalDiagram& form) {
+    bool deleted = true;
+    if (form.blnClearedFB) {
+        deleted = DeleteStoredImage(form, objAD()->FrontBack()) && deleted;
     }
+    if (form.blnClearedSide) {
+        deleted = DeleteStoredImage(form, objAD()->Side()) && deleted;
+    }
+    // Only a canvas whose own save succeeded counts as saved; a failed one stays changed, and
+    // the window stays dirty even when the other canvas's save cleared blnDirty.
+    bool saved = true;
+    for (const frmAnatomicalDiagram::CanvasParts& parts :
+         {form.frontBackParts(), form.sideParts()}) {
+        if (*parts.changed == False) {
+            continue;
+        }
+        if (saveCanvas(form, parts)) {
+            *parts.changed = False;
+        } else {
+            saved = false;
+        }
+    }
+    if (!deleted || !saved) {
+        form.blnDirty = True;
+    }
+    return deleted && saved;
 }
 
-void frmAnatomicalDiagram::cmdExit_Click() {
-    if (blnDirty == False) {
-        Unload();
-        return;
+bool mayCloseWindow(frmAnatomicalDiagram& form) {
+    if (form.blnDirty == False) {
+        return true;
     }
     switch (
         MsgBox(QStringLiteral("Do you want to save the changes before closing the application?"),
                vbYesNoCancel + vbQuestion, QString())) {
     case vbYes:
-        cmdSave_Click();
-        Unload();
-        break;
+        // A failed save keeps the window open with the drawing; its message has been shown.
+        return saveChanges(form);
     case vbNo:
-        blnClearedFB = False;
-        blnClearedSide = False;
-        blnDirty = False;
-        Unload();
-        break;
+        form.blnClearedFB = False;
+        form.blnClearedSide = False;
+        form.blnDirty = False;
+        return true;
     default:
-        break;
+        return false;
+    }
+}
+
+void frmAnatomicalDiagram::cmdSave_Click() {
+    saveChanges(*this);
+}
+
+void frmAnatomicalDiagram::cmdExit_Click() {
+    if (mayCloseWindow(*this)) {
+        Unload();
+    }
+}
+
+// The close box (or the window manager) asks the same question as Exit instead of discarding
+// unsaved changes.
+void frmAnatomicalDiagram::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
+    if (!mayCloseWindow(*this)) {
+        Cancel = True;
     }
 }
 

@@ -319,11 +319,12 @@ private slots:
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
     }
 
-    // Until the image store can be written, Yes must not close the window over the drawing.
-    void exitYesWithoutAnImageStoreKeepsTheDrawing() {
+    // When the save fails, Yes must not close the window over the drawing.
+    void exitYesWithAFailingSaveKeepsTheDrawing() {
         EditorFixture fx(QStringLiteral("XX"));
         QTest::mouseClick(fx.form.Picture1, Qt::LeftButton, {}, QPoint(300, 300));
         QCOMPARE(fx.form.blnDirty, True);
+        fx.database.db().close();
         QStringList shown;
         const MsgBoxResponder previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
             shown << request.prompt;
@@ -332,7 +333,7 @@ private slots:
         QTest::mouseClick(fx.form.cmdExit, Qt::LeftButton);
         setMsgBoxResponder(previous);
         QCOMPARE(shown.size(), 2);
-        QVERIFY(shown[1].contains(QStringLiteral("nothing was saved")));
+        QCOMPARE(shown[1], QStringLiteral("Operation is not allowed when the object is closed."));
         QVERIFY(fx.form.isLoaded());
         QCOMPARE(fx.form.blnChangedFB, True);
         QCOMPARE(fx.form.blnDirty, True);

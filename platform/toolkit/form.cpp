@@ -1,5 +1,6 @@
 #include "platform/toolkit/form.h"
 
+#include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/native_window_watch.h"
 #include "platform/toolkit/picture_box.h"
 #include "platform/toolkit/toolkit_error.h"
@@ -145,9 +146,22 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// The close box unloads the window; Escape does nothing, so no key press can close it.
+// The close box unloads the window unless the window's question keeps it open; Escape does
+// nothing, so no key press can close it.
 void Form::reject() {
-    Unload();
+    int cancel = 0;
+    try {
+        Form_QueryUnload(cancel, vbFormControlMenu);
+    } catch (const ToolkitError& failure) {
+        MsgBox(failure.Description(), vbOKOnly);
+        return;
+    } catch (...) {
+        MsgBox(QStringLiteral("Unexpected failure while closing the window"), vbOKOnly);
+        return;
+    }
+    if (cancel == 0) {
+        Unload();
+    }
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {

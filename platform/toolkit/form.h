@@ -39,6 +39,12 @@ protected:
     virtual void Form_Load() = 0;
     // Destroys the controls made by Form_Load.
     virtual void Form_Unload() = 0;
+    // Asked before the close box (or the window manager) closes the window; setting Cancel to
+    // True keeps it open. Unload itself asks nothing.
+    virtual void Form_QueryUnload(int& Cancel, int UnloadMode) {
+        (void)Cancel;
+        (void)UnloadMode;
+    }
 
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;

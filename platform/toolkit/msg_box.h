@@ -16,6 +16,10 @@ inline constexpr int vbQuestion = 32;
 inline constexpr int vbExclamation = 48;
 inline constexpr int vbInformation = 64;
 
+// Why a window is asked before it closes (Form_QueryUnload).
+inline constexpr int vbFormControlMenu = 0;
+inline constexpr int vbFormCode = 1;
+
 // Answers.
 inline constexpr int vbOK = 1;
 inline constexpr int vbCancel = 2;

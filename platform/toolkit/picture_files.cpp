@@ -35,6 +35,42 @@ QImage decode(const QByteArray& data, const char* format = nullptr) {
     return reader.read();
 }
 
+quint32 readLe32(const QByteArray& data, int offset) {
+    return quint32(readLe16(data, offset)) | (quint32(readLe16(data, offset + 2)) << 16);
+}
+
+// An uncompressed bitmap whose pixel rows end before the header says they do. The bitmap
+// reader would fill the missing rows in and show a picture that is not the one stored.
+bool isTruncatedBitmap(const QByteArray& data) {
+    if (data.size() < 30 || !data.startsWith("BM")) {
+        return false;
+    }
+    const qint64 offset = readLe32(data, 10);
+    const quint32 headerSize = readLe32(data, 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bitsPerPixel = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) {
+        width = readLe16(data, 18);
+        height = readLe16(data, 20);
+        bitsPerPixel = readLe16(data, 24);
+    } else if (data.size() >= 34) {
+        width = qint32(readLe32(data, 18));
+        height = qint32(readLe32(data, 22));
+        bitsPerPixel = readLe16(data, 28);
+        compression = readLe32(data, 30);
+    } else {
+        return true;
+    }
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    if (!uncompressed || width <= 0 || bitsPerPixel <= 0) {
+        return false;
+    }
+    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    return offset + rowBytes * qAbs(height) > data.size();
+}
+
 [[noreturn]] void invalidPicture() {
     throw ToolkitError(481, QStringLiteral("Invalid picture"));
 }
@@ -56,6 +92,9 @@ StdPicture LoadPictureFromData(const QByteArray& data) {
             invalidPicture();
         }
         return StdPicture(std::move(image), hotSpot);
+    }
+    if (isTruncatedBitmap(data)) {
+        invalidPicture();
     }
     QImage image = decode(data);
     if (image.isNull()) {

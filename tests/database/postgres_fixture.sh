@@ -29,15 +29,29 @@ stop_server() {
     fi
 }
 
+start_server() {
+    as_owner "$bindir/pg_ctl" -D "$state/data" -l "$state/server.log" -w -t 30 \
+        -o "-p $1 -k $state -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+}
+
 case "$action" in
 stop)
     stop_server
     rm -f "$connection_file"
     exit 0
     ;;
+pause)
+    # A server that goes away while clients are connected (tests of a lost server).
+    stop_server
+    exit 0
+    ;;
+resume)
+    start_server "$(cat "$state/port")"
+    exit 0
+    ;;
 start) ;;
 *)
-    echo "usage: $0 start|stop FOLDER" >&2
+    echo "usage: $0 start|stop|pause|resume FOLDER" >&2
     exit 2
     ;;
 esac
@@ -74,8 +88,7 @@ as_owner "$bindir/initdb" -D "$state/data" -A trust -U talven -E UTF8 --no-local
 started=""
 for attempt in $(seq 1 20); do
     port=$((20000 + RANDOM % 40000))
-    if as_owner "$bindir/pg_ctl" -D "$state/data" -l "$state/server.log" -w -t 30 \
-        -o "-p $port -k $state -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null; then
+    if start_server "$port"; then
         started=yes
         break
     fi
@@ -85,6 +98,7 @@ if [ -z "$started" ]; then
     exit 1
 fi
 
+echo "$port" >"$state/port"
 psql=("$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U talven)
 "${psql[@]}" -d postgres -c "CREATE DATABASE hospital"
 for script in "$here/schema_postgres.sql" "$here"/*.postgres.sql; do

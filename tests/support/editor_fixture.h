@@ -4,19 +4,61 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "platform/os/system_directory.h"
+#include "prjTalvenDLL/host_user.h"
+#include "support/test_database.h"
 
 #include <QDir>
 
 #include <QColor>
 #include <QTest>
 
+#include <optional>
+
+// Lends a database's connection to the module-wide diagram object through a host user
+// object (its ConnectionName names the QSqlDatabase), with an employee; takes the user away
+// again at the end.
+class LentConnection {
+public:
+    explicit LentConnection(const QString& connectionName,
+                            const QString& employeeCode = QStringLiteral("DR-TEST")) {
+        auto* connection = new prjTalvenDLL::NamedProperties();
+        connection->setText(u"ConnectionName", olestr(connectionName));
+        user = new prjTalvenDLL::HostUser();
+        user->setSqlConnection(connection);
+        connection->Release();
+        user->setEmployeeCode(olestr(employeeCode));
+        user->setEmployeeName(u"DR. TEST");
+        talven::objAD()->setUser(user);
+    }
+    ~LentConnection() {
+        talven::objAD()->setUser(nullptr);
+        user->Release();
+    }
+    LentConnection(const LentConnection&) = delete;
+    LentConnection& operator=(const LentConnection&) = delete;
+
+    static const OLECHAR* olestr(const QString& text) {
+        return reinterpret_cast<const OLECHAR*>(text.utf16());
+    }
+
+    prjTalvenDLL::HostUser* user = nullptr;
+};
+
 // Opens a fresh editor window, shown without waiting, for a test to drive with real events.
-// The diagram object is the module-wide one, filled in for the test.
+// The diagram object is the module-wide one, filled in for the test, with an empty embedded
+// database lent through its user object (so "OR" and "ER" find no stored image), or the
+// connection named; a user object the test has set already stays.
 class EditorFixture {
 public:
     explicit EditorFixture(const QString& department = QStringLiteral("ER"),
                            const QString& frontBack = QStringLiteral("FB_test"),
-                           const QString& side = QStringLiteral("SIDE_test")) {
+                           const QString& side = QStringLiteral("SIDE_test"),
+                           const QString& connectionName = QString()) {
+        if (!connectionName.isEmpty()) {
+            lent.emplace(connectionName);
+        } else if (!talven::objAD()->User()) {
+            lent.emplace(database.connectionName());
+        }
         talven::objAD()->mvarDepartment = department;
         talven::objAD()->mvarIdNum = QStringLiteral("A-TEST-1");
         talven::objAD()->setFrontBack(frontBack);
@@ -68,6 +110,8 @@ public:
         return form.Picture1->Visible() ? form.Picture1 : form.Picture2;
     }
 
+    TestDatabase database;
+    std::optional<LentConnection> lent;
     talven::frmAnatomicalDiagram form;
     bool ok = false;
 };

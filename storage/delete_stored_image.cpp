@@ -1,0 +1,26 @@
+#include "editor/frmAnatomicalDiagram.h"
+#include "host/clsAnatomicalDiagram.h"
+#include "host/host_connection.h"
+#include "host/modAD.h"
+#include "storage/failure_message.h"
+#include "storage/patient_image_store.h"
+
+namespace talven {
+
+// A failed delete is reported like a failed load or save, so the user knows the stored image
+// is still there.
+bool DeleteStoredImage(frmAnatomicalDiagram&, const QString& fileName) {
+    try {
+        const QString idNum = objAD()->mvarIdNum;
+        const data::Connection connection = hostConnection();
+        connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage "
+                                          "WHERE IDNum = ? AND FileName = ?"),
+                           {idNum, fileName});
+        return true;
+    } catch (...) {
+        showCurrentFailure();
+        return false;
+    }
+}
+
+} // namespace talven

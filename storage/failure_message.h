@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace talven {
+
+// The description of the failure being handled (call inside a catch block): a toolkit or data
+// failure's own text, or a plain description of anything else.
+QString currentFailureDescription();
+
+// Shows that description in a message box with only an OK button and no title of its own.
+void showCurrentFailure();
+
+} // namespace talven

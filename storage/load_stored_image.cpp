@@ -1,0 +1,87 @@
+#include "editor/frmAnatomicalDiagram.h"
+#include "host/clsAnatomicalDiagram.h"
+#include "host/host_connection.h"
+#include "host/modAD.h"
+#include "platform/data/recordset.h"
+#include "platform/data/stream.h"
+#include "platform/os/paths.h"
+#include "platform/toolkit/picture_files.h"
+#include "platform/toolkit/toolkit_error.h"
+#include "storage/failure_message.h"
+#include "storage/patient_image_store.h"
+#include "storage/scratch_names.h"
+
+#include <QFile>
+
+namespace talven {
+
+using namespace data;
+
+namespace {
+
+// The scratch file of a load goes as soon as the load is over, also when it failed.
+class LoadFile {
+public:
+    explicit LoadFile(QString path) : path_(std::move(path)) {}
+    ~LoadFile() {
+        if (!deleted_) {
+            QFile::remove(os::toNativePath(path_));
+        }
+    }
+    LoadFile(const LoadFile&) = delete;
+    LoadFile& operator=(const LoadFile&) = delete;
+    const QString& path() const { return path_; }
+    void Kill() {
+        const QString native = os::toNativePath(path_);
+        if (QFile::exists(native) && !QFile::remove(native)) {
+            throw toolkit::ToolkitError(75,
+                                        QStringLiteral("Path/File access error: %1").arg(path_));
+        }
+        deleted_ = true;
+    }
+
+private:
+    QString path_;
+    bool deleted_ = false;
+};
+
+} // namespace
+
+bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
+                     const QString& fileName) {
+    try {
+        const QString idNum = objAD()->mvarIdNum;
+        const Connection connection = hostConnection();
+
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT PatImage, FileName FROM patient_data.tbpatientimage "
+                               "WHERE IDNum = ? AND FileName = ?"),
+                connection, adOpenForwardOnly, adLockReadOnly, {idNum, fileName});
+        if (rs.RecordCount() < 1) {
+            rs.Close();
+            return false;
+        }
+
+        Stream stream;
+        stream.Type = adTypeBinary;
+        stream.Open();
+        stream.Write(rs.Fields(QStringLiteral("PatImage")).Value().toByteArray());
+
+        LoadFile file(form.strDrive + QStringLiteral("\\") +
+                      scratchFileName(rs.Fields(QStringLiteral("FileName")).Value().toString()) +
+                      QStringLiteral(".bmp"));
+        stream.SaveToFile(file.path(), adSaveCreateOverWrite);
+
+        target->setPicture(toolkit::LoadPicture(file.path()));
+
+        file.Kill();
+        rs.Close();
+        stream.Close();
+        return true;
+    } catch (...) {
+        showCurrentFailure();
+        return false;
+    }
+}
+
+} // namespace talven

@@ -1,0 +1,416 @@
+// The patient image store on real databases: rows written and found by admission and name,
+// the bitmap they hold, the scratch files, and the messages of every failure.
+#include "platform/toolkit/colors.h"
+#include "storage/patient_image_store.h"
+#include "support/backends.h"
+#include "support/editor_fixture.h"
+#include "support/message_recorder.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QSqlDriver>
+
+using namespace talven;
+using namespace talven::toolkit;
+
+namespace {
+
+const QString IdNum = QStringLiteral("A-TEST-1");
+
+// An editor window on the department that loads nothing, with the test's database lent.
+struct Store {
+    explicit Store(TestDatabase& database)
+        : db(database), fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                           database.connectionName()) {
+        objAD()->mvarHospNum = QStringLiteral("H-77");
+    }
+    PictureBox* canvas() { return fx.form.Picture1; }
+    // A red diagonal stroke on black.
+    void draw(int offset = 0) {
+        canvas()->setForeColor(vbRed);
+        canvas()->setDrawWidth(5);
+        canvas()->Line(1500 + offset, 1500, 6000 + offset, 4500);
+    }
+    QList<QVariantList> rows(const QString& name) {
+        return db.rows(QStringLiteral("SELECT HospNum, IDNum, DoctorID, TransDate, FileName, "
+                                      "FileType, FileSize, imgnote, PatImage FROM "
+                                      "patient_data.tbpatientimage WHERE IDNum = ? AND "
+                                      "FileName = ? "),
+                       {IdNum, name});
+    }
+    void insert(const QString& name, const QVariant& image, const QString& idNum = IdNum) {
+        QVERIFY2(db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, "
+                                       "FileName, PatImage) VALUES (?, ?, ?)"),
+                        {idNum, name, image}),
+                 qPrintable(db.error));
+    }
+    QString drive() const { return fx.form.strDrive; }
+
+    TestDatabase& db;
+    EditorFixture fx;
+};
+
+// Every file under a folder, as paths relative to it.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    }
+    files.sort();
+    return files;
+}
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(TALVEN_TEST_DATA_DIR "/images/") + name);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+bool sameImage(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestImageStore : public QObject {
+    Q_OBJECT
+private slots:
+    // The first save inserts a row, the second updates the same one with the new employee,
+    // time and image; the row holds the bitmap the scratch file holds, which stays.
+    void saveInsertsThenUpdates_data() { addBackends(); }
+    void saveInsertsThenUpdates() {
+        OPEN_BACKEND(db);
+        Store store(db);
+        MessageRecorder messages;
+        store.fx.form.blnDirty = True;
+        store.draw();
+        SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR-1"));
+        QCOMPARE(store.fx.form.blnSaveOK, True);
+        QCOMPARE(store.fx.form.blnDirty, False);
+        auto rows = store.rows(QStringLiteral("FB"));
+        QCOMPARE(rows.size(), 1);
+        const QVariantList first = rows[0];
+        QCOMPARE(first[0].toString(), QStringLiteral("H-77"));
+        QCOMPARE(first[1].toString(), IdNum);
+        QCOMPARE(first[2].toString(), QStringLiteral("DR-1"));
+        QVERIFY(first[3].toDateTime().isValid());
+        QCOMPARE(first[4].toString(), QStringLiteral("FB"));
+        QCOMPARE(first[5].toString(), QStringLiteral("image/jpg"));
+        QCOMPARE(first[6].toInt(), 100);
+        QCOMPARE(first[7].toString(), QStringLiteral("Photo"));
+
+        const QString scratch = store.drive() + QStringLiteral("/temp/FB.jpg");
+        QFile file(scratch);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bitmap = file.readAll();
+        QCOMPARE(first[8].toByteArray(), bitmap);
+        QVERIFY(bitmap.startsWith("BM"));
+        QImage stored;
+        QVERIFY(stored.loadFromData(bitmap, "BMP"));
+        QVERIFY(sameImage(stored, store.canvas()->raster()));
+
+        store.draw(3000);
+        SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR-2"));
+        rows = store.rows(QStringLiteral("FB"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][2].toString(), QStringLiteral("DR-2"));
+        QVERIFY(rows[0][3].toDateTime() >= first[3].toDateTime());
+        QVERIFY(rows[0][8].toByteArray() != first[8].toByteArray());
+        QVERIFY(stored.loadFromData(rows[0][8].toByteArray(), "BMP"));
+        QVERIFY(sameImage(stored, store.canvas()->raster()));
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // The stored image goes into the canvas's Picture at its own size; the load file in the
+    // drive root is gone afterwards. A name with no row gives false, no message, and leaves the
+    // canvas alone.
+    void loadPutsTheStoredImageIntoTheCanvas_data() { addBackends(); }
+    void loadPutsTheStoredImageIntoTheCanvas() {
+        OPEN_BACKEND(db);
+        Store store(db);
+        MessageRecorder messages;
+        QImage drawn(200, 100, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        drawn.setPixelColor(10, 10, Qt::red);
+        QByteArray bitmap;
+        QBuffer buffer(&bitmap);
+        buffer.open(QIODevice::WriteOnly);
+        drawn.save(&buffer, "BMP");
+        store.insert(QStringLiteral("FB"), bitmap);
+        store.insert(QStringLiteral("FB"), QByteArray("other admission"), QStringLiteral("A-2"));
+        const QStringList before = filesUnder(store.drive());
+
+        QVERIFY(LoadStoredImage(store.fx.form, store.canvas(), QStringLiteral("FB")));
+        QVERIFY(sameImage(store.canvas()->Picture().image(), drawn));
+        QCOMPARE(store.canvas()->raster().pixelColor(10, 10), QColor(Qt::red));
+        QCOMPARE(store.canvas()->raster().pixelColor(300, 300), QColor(Qt::black));
+        QCOMPARE(filesUnder(store.drive()), before);
+
+        const QImage shown = store.canvas()->raster();
+        QVERIFY(!LoadStoredImage(store.fx.form, store.canvas(), QStringLiteral("none")));
+        QCOMPARE(store.canvas()->raster(), shown);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // Whatever the picture reader takes loads, whichever program wrote it; damaged data gives
+    // the failure message and leaves the canvas as it was, with no file left behind.
+    void storedImagesOfOtherPrograms_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("loads");
+        for (const char* good : {"bmp1.bmp", "bmp4.bmp", "bmp8_rle.bmp", "bmp16_565.bmp",
+                                 "bmp24.bmp", "bmp24_os2.bmp", "bmp24_top_down.bmp", "bmp32_v5.bmp",
+                                 "jpeg_progressive.jpg", "jpeg_grey.jpg", "png.png", "gif.gif"}) {
+            QTest::newRow(good) << QString::fromLatin1(good) << true;
+        }
+        for (const char* bad : {"damaged_truncated.bmp", "damaged_huge.bmp", "damaged_garbage.bmp",
+                                "damaged_truncated.png", ""}) {
+            QTest::newRow(*bad ? bad : "empty") << QString::fromLatin1(bad) << false;
+        }
+    }
+    void storedImagesOfOtherPrograms() {
+        QFETCH(QString, file);
+        QFETCH(bool, loads);
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Store store(db);
+        MessageRecorder messages;
+        store.insert(QStringLiteral("FB"), file.isEmpty() ? QByteArray("") : fixture(file));
+        store.draw();
+        const QImage before = store.canvas()->raster();
+        const QStringList files = filesUnder(store.drive());
+
+        QCOMPARE(LoadStoredImage(store.fx.form, store.canvas(), QStringLiteral("FB")), loads);
+        QCOMPARE(filesUnder(store.drive()), files);
+        if (loads) {
+            QVERIFY(messages.shown.isEmpty());
+            QCOMPARE(store.canvas()->Picture().image().size(), QSize(40, 30));
+            // Black on the left half, white on the right.
+            QVERIFY(qGray(store.canvas()->raster().pixel(5, 20)) < 60);
+            QVERIFY(qGray(store.canvas()->raster().pixel(35, 20)) > 200);
+        } else {
+            QCOMPARE(messages.shown.size(), 1);
+            QCOMPARE(messages.shown[0].buttons, vbOKOnly);
+            QVERIFY(messages.shown[0].title.isEmpty());
+            QVERIFY(!messages.shown[0].prompt.isEmpty());
+            QCOMPARE(store.canvas()->raster(), before);
+        }
+    }
+
+    // Names from the host or the database never put a scratch file outside the scratch root,
+    // and every name is stored and found exactly as given.
+    void hostileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent folders") << "../../escaped";
+        QTest::newRow("backslashes") << "..\\..\\escaped";
+        QTest::newRow("absolute") << "/tmp/escaped";
+        QTest::newRow("dots only") << "..";
+        QTest::newRow("NUL") << QStringLiteral("front") + QChar(0) + QStringLiteral("/x");
+        QTest::newRow("very long") << QString(250, u'n');
+        QTest::newRow("quotes and semicolons") << "O'Neil \"FB\"; DROP TABLE x; --";
+        QTest::newRow("spaces and letters") << "Ñoño straße 前后";
+        QTest::newRow("drive letter") << "C:\\WINDOWS\\escaped";
+    }
+    void hostileNames() {
+        QFETCH(QString, name);
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Store store(db);
+        MessageRecorder messages;
+        const QString root = QFileInfo(store.drive()).absolutePath();
+        const QStringList outside = filesUnder(root);
+        store.draw();
+        SaveImage(store.fx.form, store.canvas(), name, QStringLiteral("DR-1"));
+        QCOMPARE(messages.prompts(), QStringList());
+        QCOMPARE(store.fx.form.blnSaveOK, True);
+        QCOMPARE(store.rows(name).size(), 1);
+        QCOMPARE(store.rows(name)[0][4].toString(), name);
+
+        QVERIFY(LoadStoredImage(store.fx.form, store.fx.form.Picture2, name));
+        QVERIFY(sameImage(store.fx.form.Picture2->Picture().image(), store.canvas()->raster()));
+        QCOMPARE(messages.prompts(), QStringList());
+
+        // One new file, directly in the temp folder; nothing anywhere else.
+        QStringList added = filesUnder(root);
+        for (const QString& file : outside) {
+            added.removeOne(file);
+        }
+        QCOMPARE(added.size(), 1);
+        const QFileInfo scratch(root + u'/' + added[0]);
+        QCOMPARE(scratch.absolutePath(), QDir(store.drive()).filePath(QStringLiteral("temp")));
+        QVERIFY(scratch.fileName().endsWith(QStringLiteral(".jpg")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escaped.jpg")));
+        QFile::remove(scratch.filePath());
+    }
+
+    // Deleting removes every row of the pair and nothing else; no row is no failure.
+    void deleteRemovesThePair_data() { addBackends(); }
+    void deleteRemovesThePair() {
+        OPEN_BACKEND(db);
+        Store store(db);
+        MessageRecorder messages;
+        store.insert(QStringLiteral("SIDE"), QByteArray("1"));
+        store.insert(QStringLiteral("SIDE"), QByteArray("2"));
+        store.insert(QStringLiteral("FB"), QByteArray("3"));
+        store.insert(QStringLiteral("SIDE"), QByteArray("4"), QStringLiteral("A-2"));
+        QVERIFY(DeleteStoredImage(store.fx.form, QStringLiteral("SIDE")));
+        QVERIFY(DeleteStoredImage(store.fx.form, QStringLiteral("no such")));
+        QCOMPARE(store.rows(QStringLiteral("SIDE")).size(), 0);
+        QCOMPARE(store.rows(QStringLiteral("FB")).size(), 1);
+        QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM patient_data.tbpatientimage"))[0][0]
+                     .toInt(),
+                 2);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // The database made to fail for real: each procedure shows the failure's description with
+    // only an OK button, a save keeps blnDirty and writes nothing, a load leaves the canvas.
+    void databaseFailures_data() {
+        QTest::addColumn<QString>("failure");
+        addBackendColumn();
+        for (const char* failure : {"connection closed", "table renamed", "no user object"}) {
+            QTest::newRow(QByteArray(failure) + " sqlite")
+                << QString::fromLatin1(failure) << TestDatabase::Kind::Sqlite;
+            QTest::newRow(QByteArray(failure) + " postgres")
+                << QString::fromLatin1(failure) << TestDatabase::Kind::Postgres;
+        }
+    }
+    void databaseFailures() {
+        QFETCH(QString, failure);
+        OPEN_BACKEND(db);
+        Store store(db);
+        store.insert(QStringLiteral("FB"), fixture(QStringLiteral("bmp24.bmp")));
+        store.draw();
+        const QImage before = store.canvas()->raster();
+        store.fx.form.blnDirty = True;
+        QString expected;
+        if (failure == QLatin1String("connection closed")) {
+            db.db().close();
+            expected = QStringLiteral("Operation is not allowed when the object is closed.");
+        } else if (failure == QLatin1String("table renamed")) {
+            QVERIFY(db.run(QStringLiteral(
+                "ALTER TABLE patient_data.tbpatientimage RENAME TO tbpatientimage_gone")));
+        } else {
+            objAD()->setUser(nullptr);
+            expected = QStringLiteral("Object variable or With block variable not set");
+        }
+        MessageRecorder messages;
+        QVERIFY(!LoadStoredImage(store.fx.form, store.canvas(), QStringLiteral("FB")));
+        SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR-1"));
+        QVERIFY(!DeleteStoredImage(store.fx.form, QStringLiteral("FB")));
+        if (failure == QLatin1String("table renamed")) {
+            QVERIFY(db.run(QStringLiteral(
+                "ALTER TABLE patient_data.tbpatientimage_gone RENAME TO tbpatientimage")));
+        }
+        QCOMPARE(messages.shown.size(), 3);
+        for (const auto& shown : messages.shown) {
+            QCOMPARE(shown.buttons, vbOKOnly);
+            QVERIFY(shown.title.isEmpty());
+            QVERIFY2(shown.prompt.startsWith(expected), qPrintable(shown.prompt));
+        }
+        QCOMPARE(store.canvas()->raster(), before);
+        QCOMPARE(store.fx.form.blnSaveOK, False);
+        QCOMPARE(store.fx.form.blnDirty, True);
+        if (db.db().isOpen()) {
+            QCOMPARE(store.rows(QStringLiteral("FB")).size(), 1);
+            QVERIFY(store.rows(QStringLiteral("FB"))[0][2].isNull());
+        }
+    }
+
+    // A database that can only be read: the save fails with its message and nothing changes.
+    void readOnlyDatabase() {
+        TestDatabase writable;
+        QVERIFY2(writable.ok(), qPrintable(writable.error));
+        QVERIFY(writable.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, "
+                                            "FileName) VALUES (?, 'FB')"),
+                             {IdNum}));
+        const QString name = QStringLiteral("read-only");
+        {
+            QSqlDatabase readOnly = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            readOnly.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            readOnly.setDatabaseName(writable.file(QStringLiteral("station")));
+            QVERIFY(readOnly.open());
+            QSqlQuery attach(readOnly);
+            QVERIFY(attach.prepare(QStringLiteral("ATTACH DATABASE ? AS patient_data")));
+            attach.addBindValue(writable.file(QStringLiteral("patient_data")));
+            QVERIFY(attach.exec());
+        }
+        {
+            Store store(writable);
+            LentConnection lent(name);
+            MessageRecorder messages;
+            store.draw();
+            store.fx.form.blnDirty = True;
+            SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR"));
+            QCOMPARE(messages.shown.size(), 1);
+            QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("readonly")),
+                     qPrintable(messages.shown[0].prompt));
+            QCOMPARE(store.fx.form.blnSaveOK, False);
+            QCOMPARE(store.fx.form.blnDirty, True);
+            QVERIFY(store.rows(QStringLiteral("FB"))[0][2].isNull());
+        }
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // Two workstations saving the same admission and name at once leave one row: the second
+    // finder waits for the first writer or fails with a message, it never adds a second row.
+    void concurrentSavesLeaveOneRow_data() { addBackends(); }
+    void concurrentSavesLeaveOneRow() {
+        OPEN_BACKEND(db);
+        const QString other = QStringLiteral("other-workstation");
+        {
+            QSqlDatabase second = QSqlDatabase::cloneDatabase(db.db(), other);
+            if (backend == TestDatabase::Kind::Sqlite) {
+                second.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+            }
+            QVERIFY(second.open());
+            if (backend == TestDatabase::Kind::Sqlite) {
+                QSqlQuery attach(second);
+                QVERIFY(attach.prepare(QStringLiteral("ATTACH DATABASE ? AS patient_data")));
+                attach.addBindValue(db.file(QStringLiteral("patient_data")));
+                QVERIFY(attach.exec());
+            }
+        }
+        {
+            Store store(db);
+            LentConnection lent(other);
+            MessageRecorder messages;
+            // The first workstation has looked for the row, found none, and added its own,
+            // but not yet committed.
+            QSqlDatabase first = db.db();
+            if (backend == TestDatabase::Kind::Postgres) {
+                QVERIFY(db.run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION "
+                                              "ISOLATION LEVEL SERIALIZABLE")));
+                QVERIFY(first.transaction());
+            } else {
+                QVERIFY(db.run(QStringLiteral("BEGIN IMMEDIATE")));
+            }
+            QCOMPARE(store.rows(QStringLiteral("FB")).size(), 0);
+            QVERIFY(db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, "
+                                          "FileName, DoctorID) VALUES (?, 'FB', 'first')"),
+                           {IdNum}));
+            store.draw();
+            SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"),
+                      QStringLiteral("second"));
+            const bool firstCommitted = first.commit();
+            if (!firstCommitted) {
+                first.rollback();
+            }
+            // Exactly one of the two got its row in.
+            QVERIFY((store.fx.form.blnSaveOK == True) != firstCommitted);
+            QCOMPARE(messages.shown.size(), firstCommitted ? 1 : 0);
+        }
+        QSqlDatabase::database(other, false).close();
+        QSqlDatabase::removeDatabase(other);
+        QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM patient_data.tbpatientimage "
+                                        "WHERE FileName = 'FB'"))[0][0]
+                     .toInt(),
+                 1);
+    }
+};
+
+QTEST_MAIN(TestImageStore)
+#include "tst_image_store.moc"
