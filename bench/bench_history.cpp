@@ -230,7 +230,9 @@ void BM_HistoryMemoryOf1000Strokes(benchmark::State& state) {
         }
         state.counters["MB_1000_strokes"] = double(uncapped.bytes()) / (1024.0 * 1024.0);
         state.counters["kB_per_stroke"] = double(uncapped.bytes()) / 1000.0 / 1024.0;
-        state.counters["strokes_kept_64MB"] = double(capped.undoDepth());
+        // Strokes that left the raster as it was (the same mark again) are no actions.
+        state.counters["actions"] = double(uncapped.undoDepth());
+        state.counters["actions_kept_64MB"] = double(capped.undoDepth());
     }
 }
 

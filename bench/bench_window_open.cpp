@@ -1,8 +1,11 @@
-// Opening the editor window (create, start-up, first frame, close) against a bare dialog with
-// two canvas-sized raster widgets.
+// Opening the editor window (create, start-up, first frame, close) against two baselines: a
+// bare dialog with two canvas-sized raster widgets, and the editor's controls built directly
+// with plain Qt widgets (same captions, fonts, sizes and pictures), which is what the toolkit
+// layer is measured against.
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "support/plain_qt_window.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -49,6 +52,21 @@ void BM_BareDialogOpen(benchmark::State& state) {
     }
 }
 
+// The editor's controls made with plain Qt widgets, each opening anew: what a Qt program that
+// builds the same window directly pays for it.
+void BM_PlainQtWindowOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        PlainQtWindow window;
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            state.SkipWithError("window not exposed");
+        }
+        QCoreApplication::processEvents();
+        window.close();
+        QCoreApplication::processEvents();
+    }
+}
+
 // One opening of the editor window: load (controls and start-up), first frame, unload.
 void openOnce(talven::frmAnatomicalDiagram& form, benchmark::State& state) {
     form.Show();
@@ -73,7 +91,7 @@ void BM_EditorWindowOpen(benchmark::State& state) {
 
 // The first opening in a process, window object included.
 void BM_EditorWindowFirstOpen(benchmark::State& state) {
-    talven::objAD()->mvarDepartment = QStringLiteral("ER");
+    talven::objAD()->mvarDepartment = QString::fromLatin1(state.range(0) ? "ER" : "XX");
     for (auto _ : state) {
         talven::frmAnatomicalDiagram form;
         openOnce(form, state);
@@ -93,8 +111,11 @@ static void registerBenchmarks() {
         }
     };
     unit(benchmark::RegisterBenchmark("BM_BareDialogOpen", BM_BareDialogOpen));
+    unit(benchmark::RegisterBenchmark("BM_PlainQtWindowOpen", BM_PlainQtWindowOpen));
     unit(benchmark::RegisterBenchmark("BM_EditorWindowOpen", BM_EditorWindowOpen)->Arg(0)->Arg(1));
-    unit(benchmark::RegisterBenchmark("BM_EditorWindowFirstOpen", BM_EditorWindowFirstOpen));
+    unit(benchmark::RegisterBenchmark("BM_EditorWindowFirstOpen", BM_EditorWindowFirstOpen)
+             ->Arg(0)
+             ->Arg(1));
 }
 
 int main(int argc, char** argv) {
@@ -104,9 +125,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_EditorWindowOpen/0", "BM_BareDialogOpen"},
+    // Black canvases against the plain Qt window, which has black rasters; the openings with
+    // templates against the bare dialog as well.
+    RatioReporter reporter({{"BM_EditorWindowOpen/0", "BM_PlainQtWindowOpen"},
+                            {"BM_EditorWindowFirstOpen/0", "BM_PlainQtWindowOpen"},
+                            {"BM_EditorWindowOpen/0", "BM_BareDialogOpen"},
                             {"BM_EditorWindowOpen/1", "BM_BareDialogOpen"},
-                            {"BM_EditorWindowFirstOpen", "BM_BareDialogOpen"}});
+                            {"BM_EditorWindowFirstOpen/1", "BM_BareDialogOpen"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

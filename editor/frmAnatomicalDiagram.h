@@ -236,6 +236,9 @@ private:
     QString draftNameSide_;
     bool draftDueFB_ = false;
     bool draftDueSide_ = false;
+    // The canvas is as stored since its last save (or deletion); no draft is kept of it.
+    bool storedFB_ = false;
+    bool storedSide_ = false;
 
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;

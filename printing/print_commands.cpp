@@ -1,10 +1,115 @@
 #include "editor/frmAnatomicalDiagram.h"
 
+#include "host/clsAnatomicalDiagram.h"
+#include "host/modAD.h"
+#include "platform/toolkit/msg_box.h"
+#include "platform/toolkit/printer.h"
+#include "platform/toolkit/toolkit_error.h"
+#include "printing/print_parts.h"
+#include "storage/patient_image_store.h"
+#include "storage/save_commands.h"
+
 namespace talven {
 
-// The report pages arrive with the printing work.
-void frmAnatomicalDiagram::cmdPrintFrontBack_Click() {}
-void frmAnatomicalDiagram::cmdPrintSide_Click() {}
-void frmAnatomicalDiagram::cmdSavePrintClose_Click() {}
+using namespace toolkit;
+
+namespace {
+
+QString frontBackName() {
+    return objAD()->FrontBack();
+}
+QString sideName() {
+    return objAD()->Side();
+}
+
+void reportFailure(frmAnatomicalDiagram& form, const QString& description) {
+    Printer().KillDoc();
+    form.setMousePointer(vbDefault);
+    MsgBox(description, vbOKOnly + vbCritical, QString());
+}
+
+// The print button of one view.
+void printButton(frmAnatomicalDiagram& form, const PrintParts& page) {
+    *page.requested = True;
+    if (*page.view.cleared) {
+        MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
+        return;
+    }
+    runPrintCommand(form, [&] {
+        // Without a printer nothing is saved or reloaded for a page that cannot be printed.
+        Printer().checkReady();
+        printPage(form, page);
+    });
+}
+
+} // namespace
+
+PrintParts frontBackPrintParts(frmAnatomicalDiagram& form) {
+    return {form.frontBackParts(), &form.blnPrintFB, &frontBackName,
+            QStringLiteral("Front or Back View doesn't exist.")};
+}
+
+PrintParts sidePrintParts(frmAnatomicalDiagram& form) {
+    return {form.sideParts(), &form.blnPrintSide, &sideName,
+            QStringLiteral("Side View doesn't exist.")};
+}
+
+void runPrintCommand(frmAnatomicalDiagram& form, const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const ToolkitError& failure) {
+        reportFailure(form, failure.Description());
+    } catch (const std::exception& failure) {
+        reportFailure(form, QString::fromUtf8(failure.what()));
+    } catch (...) {
+        reportFailure(form, QStringLiteral("Unexpected failure while printing"));
+    }
+}
+
+void frmAnatomicalDiagram::cmdPrintFrontBack_Click() {
+    printButton(*this, frontBackPrintParts(*this));
+}
+
+void frmAnatomicalDiagram::cmdPrintSide_Click() {
+    printButton(*this, sidePrintParts(*this));
+}
+
+void frmAnatomicalDiagram::PrintDiagrams() {
+    if (LoadPatientDetails(objAD()->FrontBack())) {
+        PrintFrontBackPage();
+        if (LoadPatientDetails(objAD()->Side())) {
+            if (MsgBox(QStringLiteral("Click OK to print next page. Click CANCEL to cancel "
+                                      "printing."),
+                       vbOKCancel, QStringLiteral("Anatomical Diagram Printing")) != vbOK) {
+                return;
+            }
+            PrintSidePage();
+        }
+    } else if (LoadPatientDetails(objAD()->Side())) {
+        PrintSidePage();
+    }
+    setMousePointer(vbDefault);
+    Unload();
+}
+
+// Deletes what was cleared, saves what was changed, reloads both stored images, prints them
+// and closes the window. A delete or save that fails stops it before anything is printed: its
+// message has been shown and the window stays open with the drawing.
+void frmAnatomicalDiagram::cmdSavePrintClose_Click() {
+    runPrintCommand(*this, [this] {
+        Printer().checkReady();
+        setMousePointer(vbHourglass);
+        DoEvents();
+        if (!saveChanges(*this)) {
+            setMousePointer(vbDefault);
+            return;
+        }
+        LoadStoredImage(*this, Picture1, objAD()->FrontBack());
+        LoadStoredImage(*this, Picture2, objAD()->Side());
+        PrintDiagrams();
+        setMousePointer(vbDefault);
+        Unload();
+    });
+}
 
 } // namespace talven

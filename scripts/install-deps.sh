@@ -9,7 +9,7 @@ packages=(
     fonts-liberation
     libbenchmark-dev
     libpaper-dev libcups2-dev cups printer-driver-cups-pdf
-    xvfb xauth xdotool imagemagick poppler-utils
+    xvfb xauth xdotool imagemagick poppler-utils libx11-dev
     python3
 )
 

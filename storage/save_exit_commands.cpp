@@ -10,12 +10,20 @@ namespace talven {
 using namespace toolkit;
 
 bool saveChanges(frmAnatomicalDiagram& form) {
+    // A deleted image is a stored state too: the canvas's draft and history learn of it.
     bool deleted = true;
-    if (form.blnClearedFB) {
-        deleted = DeleteStoredImage(form, objAD()->FrontBack()) && deleted;
-    }
-    if (form.blnClearedSide) {
-        deleted = DeleteStoredImage(form, objAD()->Side()) && deleted;
+    for (const frmAnatomicalDiagram::CanvasParts& parts :
+         {form.frontBackParts(), form.sideParts()}) {
+        if (*parts.cleared == False) {
+            continue;
+        }
+        const QString fileName =
+            parts.canvas == form.Picture1 ? objAD()->FrontBack() : objAD()->Side();
+        if (DeleteStoredImage(form, fileName)) {
+            form.canvasSaved(parts.canvas);
+        } else {
+            deleted = false;
+        }
     }
     // Only a canvas whose own save succeeded counts as saved; a failed one stays changed, and
     // the window stays dirty even when the other canvas's save cleared blnDirty.

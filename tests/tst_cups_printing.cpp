@@ -89,6 +89,8 @@ private slots:
     void initTestCase() {
         socket_ = serverSocket();
         if (socket_.isEmpty()) {
+            QVERIFY2(qgetenv("TALVEN_REQUIRE_CUPS") != "1",
+                     "no private CUPS server was started for this run");
             QSKIP("CUPS cases SKIPPED: no private CUPS server was started for this run (install "
                   "cups and printer-driver-cups-pdf and run as root through ctest)");
         }

@@ -136,6 +136,9 @@ private slots:
     }
     void draftRemovedWhenNothingIsUnsaved() {
         QFETCH(QString, how);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
         EditorFixture fx;
         frmAnatomicalDiagram& f = fx.form;
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
@@ -146,13 +149,15 @@ private slots:
             QTest::mouseClick(f.cmdExit, Qt::LeftButton);
             QTRY_VERIFY(!f.isLoaded());
         } else if (how == QLatin1String("saved")) {
-            f.canvasSaved(f.Picture1);
+            QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            QCOMPARE(f.blnDirty, False);
         } else {
             QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         }
         f.writeDraftsNow();
         QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
         QVERIFY(no.asked.size() <= 1);
+        objAD()->setUser(nullptr);
     }
 
     // Drafts are written after a pause in the changes, not while the pointer draws.

@@ -1,6 +1,8 @@
 // Tools and colours, freehand, eraser and line drawing, the pen width selector, view switching
 // and clearing, driven with real pointer and key events on the editor window.
 #include "support/editor_fixture.h"
+#include "support/message_recorder.h"
+#include "support/printer_recording.h"
 
 #include "platform/toolkit/msg_box.h"
 
@@ -846,6 +848,10 @@ private slots:
     void keysAfterToolStripUseNeverPressAButton() {
         QFETCH(bool, side);
         QFETCH(QStringList, steps);
+        // The print buttons among the steps print into a recording and have their messages
+        // answered.
+        PrinterRecording printer;
+        MessageRecorder messages;
         EditorFixture fx;
         frmAnatomicalDiagram& f = fx.form;
         if (side) {

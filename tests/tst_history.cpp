@@ -1,9 +1,12 @@
 // Undo and redo on the editor's canvases, driven with real pointer and key events, and the
 // bounds of one canvas's history.
+#include "support/admissions.h"
 #include "support/editor_fixture.h"
+#include "support/test_database.h"
 
 #include "editor/history/canvas_history.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace talven;
@@ -240,6 +243,38 @@ private slots:
         QCOMPARE(fx.image(f.Picture1), stamped);
     }
 
+    // Save, Clear, Save (the stored image is deleted), undo: the drawing is back and counts as
+    // changed, so the next Save stores it again instead of leaving the admission without one.
+    void undoOfASavedClearIsStoredAgain() {
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        HistoryFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        fx.act(QStringLiteral("pencil"));
+        const QImage drawn = fx.image(f.Picture1);
+        const QString rows = QStringLiteral(
+            "SELECT PatImage FROM patient_data.tbpatientimage WHERE IDNum = ? AND FileName = ?");
+        const QVariantList key{QStringLiteral("A-TEST-1"), QStringLiteral("FB_test")};
+        f.cmdSave_Click();
+        QCOMPARE(db.rows(rows, key).size(), 1);
+        QTest::mouseClick(f.cmdClear, Qt::LeftButton); // found the canvas as stored
+        QCOMPARE(fx.flags(), (Flags{False, True}));
+        f.cmdSave_Click();
+        QVERIFY(db.rows(rows, key).isEmpty());
+
+        fx.undo();
+        QCOMPARE(fx.image(f.Picture1), drawn);
+        QCOMPARE(fx.flags(), (Flags{True, False}));
+        f.cmdSave_Click();
+        const QList<QVariantList> stored = db.rows(rows, key);
+        QCOMPARE(stored.size(), 1);
+        QImage image;
+        QVERIFY(image.loadFromData(stored.first().first().toByteArray()));
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), drawn);
+        objAD()->setUser(nullptr);
+    }
+
     // A new showing of the window starts with no history.
     void historyGoesWithTheWindow() {
         QImage drawnOn;
@@ -257,14 +292,23 @@ private slots:
     // Many large strokes: the kept pixels stay under the limit, the oldest go first, and what
     // is kept still undoes exactly.
     void capDropsOldestActions() {
-        constexpr qsizetype Limit = 8 * 1024 * 1024;
+        constexpr qsizetype Limit = 32 * 1024 * 1024;
         history::CanvasHistory history(Limit);
         PictureBox canvas(nullptr);
         canvas.Move(0, 0, 15000, 11280);
-        canvas.setBackColor(vbWhite);
+        // A background of noise, which the kept pixels cannot be compressed below.
+        QImage noise(1000, 752, QImage::Format_RGB32);
+        QRandomGenerator random(12);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+            }
+        }
+        canvas.setPicture(StdPicture(noise));
         canvas.setDrawWidth(8);
         std::vector<QImage> states{canvas.raster().copy()};
-        constexpr int Strokes = 40;
+        constexpr int Strokes = 16;
         for (int i = 0; i < Strokes; ++i) {
             history.begin(canvas.raster(), {});
             canvas.setForeColor(OLE_COLOR(i * 0x050301));
@@ -277,7 +321,7 @@ private slots:
             QVERIFY(history.bytes() <= Limit);
         }
         const size_t kept = history.undoDepth();
-        QVERIFY(kept > 0 && kept < size_t(Strokes));
+        QVERIFY2(kept > 1 && kept < size_t(Strokes), qPrintable(QString::number(kept)));
         for (size_t undone = 1; undone <= kept; ++undone) {
             QVERIFY(history.undo(canvas));
             QCOMPARE(canvas.raster(), states[Strokes - undone]);

@@ -1,5 +1,6 @@
 #include "editor/history/canvas_history.h"
 
+#include "editor/history/changed_pixels.h"
 #include "platform/toolkit/picture_box.h"
 
 namespace talven::history {
@@ -8,20 +9,21 @@ using namespace toolkit;
 
 namespace {
 
-qsizetype patchBytes(const std::vector<PixelPatch>& patches) {
-    qsizetype bytes = 0;
-    for (const PixelPatch& patch : patches) {
-        bytes += patch.before.sizeInBytes() + patch.after.sizeInBytes();
-    }
-    return bytes;
-}
-
 // A drawing action, done or redone, leaves its canvas changed and not cleared, as the release
 // that ended it did.
 constexpr CanvasFlags DrawnFlags{True, False};
 constexpr CanvasFlags ClearedFlags{False, True};
 
 } // namespace
+
+std::vector<CanvasHistory::Patch> CanvasHistory::packedChanges(const QImage& before,
+                                                               const QImage& after) {
+    std::vector<Patch> patches;
+    for (const PixelPatch& change : changedPixels(before, after)) {
+        patches.push_back({change.at, PackedPixels(change.before), PackedPixels(change.after)});
+    }
+    return patches;
+}
 
 void CanvasHistory::begin(const QImage& raster, CanvasFlags found) {
     if (open_) {
@@ -36,7 +38,7 @@ void CanvasHistory::commit(const QImage& raster) {
         return;
     }
     Step step;
-    step.patches = changedPixels(open_->before, raster);
+    step.patches = packedChanges(open_->before, raster);
     step.found = open_->found;
     step.savesBefore = saves_;
     open_.reset();
@@ -50,7 +52,7 @@ void CanvasHistory::commitClear(const QImage& raster) {
         return;
     }
     Step step;
-    step.patches = changedPixels(open_->before, raster);
+    step.patches = packedChanges(open_->before, raster);
     step.isClear = true;
     step.found = open_->found;
     step.savesBefore = saves_;
@@ -59,7 +61,9 @@ void CanvasHistory::commitClear(const QImage& raster) {
 }
 
 void CanvasHistory::push(Step step) {
-    step.bytes = patchBytes(step.patches);
+    for (const Patch& patch : step.patches) {
+        step.bytes += patch.before.bytes() + patch.after.bytes();
+    }
     bytes_ += step.bytes;
     done_.push_back(std::move(step));
     for (const Step& dropped : undone_) {
@@ -91,7 +95,7 @@ std::optional<CanvasFlags> CanvasHistory::undo(PictureBox& canvas) {
     Step step = std::move(done_.back());
     done_.pop_back();
     for (auto patch = step.patches.rbegin(); patch != step.patches.rend(); ++patch) {
-        canvas.restorePixels(patch->before, patch->at);
+        canvas.restorePixels(patch->before.unpacked(), patch->at);
     }
     const CanvasFlags flags = flagsAfterUndo(step);
     undone_.push_back(std::move(step));
@@ -104,8 +108,8 @@ std::optional<CanvasFlags> CanvasHistory::redo(PictureBox& canvas) {
     }
     Step step = std::move(undone_.back());
     undone_.pop_back();
-    for (const PixelPatch& patch : step.patches) {
-        canvas.restorePixels(patch.after, patch.at);
+    for (const Patch& patch : step.patches) {
+        canvas.restorePixels(patch.after.unpacked(), patch.at);
     }
     const CanvasFlags flags = step.isClear ? ClearedFlags : DrawnFlags;
     // The action's own record of what it found stays as it was, so a later undo can use it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/history/changed_pixels.h"
+#include "editor/history/packed_pixels.h"
 #include "platform/toolkit/vb_types.h"
 
 #include <QImage>
@@ -23,8 +23,8 @@ struct CanvasFlags {
 
 // The undo and redo history of one canvas while its window is open. An action (a freehand
 // stroke, a line, a stamped text, a clear) is opened with a copy of the raster before it and
-// closed once drawn; only the pixels it changed are kept. The oldest actions are dropped when
-// the kept pixels pass the byte limit.
+// closed once drawn; only the pixels it changed are kept, compressed. The oldest actions are
+// dropped when the kept pixels pass the byte limit.
 class CanvasHistory {
 public:
     static constexpr qsizetype DefaultByteLimit = qsizetype(64) * 1024 * 1024;
@@ -56,8 +56,13 @@ public:
     size_t undoDepth() const { return done_.size(); }
 
 private:
+    struct Patch {
+        QPoint at;
+        PackedPixels before;
+        PackedPixels after;
+    };
     struct Step {
-        std::vector<PixelPatch> patches;
+        std::vector<Patch> patches;
         bool isClear = false;
         CanvasFlags found;
         quint64 savesBefore = 0;
@@ -69,6 +74,7 @@ private:
     };
 
     void push(Step step);
+    static std::vector<Patch> packedChanges(const QImage& before, const QImage& after);
     void dropOldestBeyondLimit();
     CanvasFlags flagsAfterUndo(const Step& step) const;
 

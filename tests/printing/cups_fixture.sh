@@ -3,7 +3,7 @@
 # (the build tree's): it listens on a socket in that folder only and has one queue, PDF, a
 # cups-pdf printer set as its default. The socket's path is written to FOLDER/server.txt, which
 # the tests read. Without cupsd or cups-pdf nothing is started and the CUPS cases of the tests
-# skip themselves.
+# skip themselves, unless TALVEN_REQUIRE_CUPS=1 (CI), which makes that a failure.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -38,6 +38,10 @@ esac
 
 rm -f "$server_file"
 missing() {
+    if [ "${TALVEN_REQUIRE_CUPS:-0}" = 1 ]; then
+        echo "$1: this run requires the CUPS server" >&2
+        exit 1
+    fi
     echo "$1: the CUPS test cases will be SKIPPED"
     exit 0
 }

@@ -1,0 +1,160 @@
+// One report page printed into a PDF file (the patient-details query, the header, the stretched
+// picture and the end of the job) against the raw work in the same run: a QPainter on a PDF
+// QPrinter drawing the same texts and picture. Also reports the size of the page's file.
+#include "editor/frmAnatomicalDiagram.h"
+#include "host/modAD.h"
+#include "platform/toolkit/pdf_printer.h"
+#include "platform/toolkit/printer.h"
+#include "support/admissions.h"
+#include "support/ratio_reporter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace talven;
+using namespace talven::toolkit;
+
+namespace {
+
+// A diagram like the stored ones: the 1000 x 752 canvas with an outline and a few marks.
+QImage diagram() {
+    QImage image(1000, 752, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawEllipse(200, 60, 120, 140);
+    painter.drawRect(180, 200, 160, 300);
+    painter.drawEllipse(680, 60, 120, 140);
+    painter.drawRect(660, 200, 160, 300);
+    painter.setPen(QPen(Qt::red, 4));
+    painter.drawLine(220, 260, 300, 340);
+    painter.drawLine(700, 300, 780, 420);
+    return image;
+}
+
+struct Setup {
+    TestDatabase db;
+    QTemporaryDir out;
+    QImage picture = diagram();
+    Setup() {
+        objAD()->mvarIdNum = QStringLiteral("A1");
+        lendDatabase(db);
+        seedAdmission(db, {"A1", "H1"});
+        storeImage(db, "A1", "FB", picture);
+    }
+};
+
+Setup& setup() {
+    static Setup instance;
+    return instance;
+}
+
+void removeFiles(const QString& folder) {
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        dir.remove(name);
+    }
+}
+
+void BM_PrintPageToPdf(benchmark::State& state) {
+    Setup& s = setup();
+    auto backend = std::make_unique<PdfPrinterBackend>(s.out.path(), QPageSize(QPageSize::Letter));
+    PdfPrinterBackend* pdf = backend.get();
+    auto previous = Printer().setBackend(std::move(backend));
+    frmAnatomicalDiagram form;
+    const StdPicture picture(s.picture);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        PrinterObject& printer = Printer();
+        if (!form.LoadPatientDetails(QStringLiteral("FB"))) {
+            state.SkipWithError("no patient details");
+            break;
+        }
+        form.PrintReportHeader();
+        printer.PaintPicture(picture, printer.CurrentX(), printer.CurrentY(), 12000, 10000);
+        printer.setCurrentY(14500);
+        printer.setCurrentX(4000);
+        printer.Print(QStringLiteral("PREPARED BY:"));
+        printer.setCurrentY(14500);
+        printer.setCurrentX(8000);
+        printer.Print(QStringLiteral("DR. ELENA MARSH"));
+        printer.EndDoc();
+        state.PauseTiming();
+        bytes = QFileInfo(pdf->files().last()).size();
+        removeFiles(s.out.path());
+        state.ResumeTiming();
+    }
+    state.counters["pdf_bytes"] = double(bytes);
+    Printer().setBackend(std::move(previous));
+}
+BENCHMARK(BM_PrintPageToPdf)->Unit(benchmark::kMillisecond);
+
+// The same page drawn straight onto a PDF QPrinter.
+void BM_RawPdfPage(benchmark::State& state) {
+    Setup& s = setup();
+    const QString file = QDir(s.out.path()).filePath(QStringLiteral("raw.pdf"));
+    const QStringList texts = {"VELDRA MEDICAL CENTER",
+                               "Casmere, Del Varo",
+                               "MEDICAL EXAMINATION REPORT",
+                               "NAME:  DELA ROSA, MARCO  SANTOS",
+                               "BP:  120/80",
+                               "ADDRESS:  12 Mabini St. Brgy. San Isidro, Casmere, Del Varo",
+                               "HR:  88",
+                               "ALLEGED CASE:  Contusion, left shoulder",
+                               "RR:  18",
+                               "DATE & TIME OF EXAMINATION:  22 Dec 2026 09:35:00",
+                               "ANATOMICAL DIAGRAM",
+                               "PREPARED BY:",
+                               "DR. ELENA MARSH"};
+    const int sizes[] = {20, 12, 14, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    const QPointF places[] = {{3000, 1000}, {4800, 1400},  {3300, 1650}, {500, 2100},  {9000, 2340},
+                              {500, 2400},  {9000, 2640},  {500, 2700},  {9000, 2940}, {500, 3000},
+                              {4900, 3500}, {4000, 14500}, {8000, 14500}};
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        printer.setFullPage(true);
+        QPainter painter(&printer);
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        const double scale = printer.resolution() / 1440.0;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPointSizeF(sizes[i]);
+            painter.setFont(font);
+            painter.drawText(places[i] * scale + QPointF(0, painter.fontMetrics().ascent()),
+                             texts[i]);
+        }
+        painter.drawImage(QRectF(0, 4200 * scale, 12000 * scale, 10000 * scale), s.picture);
+        painter.end();
+        state.PauseTiming();
+        bytes = QFileInfo(file).size();
+        state.ResumeTiming();
+    }
+    state.counters["pdf_bytes"] = double(bytes);
+}
+BENCHMARK(BM_RawPdfPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(
+        std::vector<std::pair<std::string, std::string>>{{"BM_PrintPageToPdf", "BM_RawPdfPage"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "editor/frmAnatomicalDiagram.h"
+
+#include "host/clsAnatomicalDiagram.h"
+#include "host/modAD.h"
+#include "host/user_object.h"
+#include "platform/toolkit/msg_box.h"
+#include "platform/toolkit/printer.h"
+#include "printing/print_parts.h"
+#include "storage/patient_image_store.h"
+#include "storage/save_commands.h"
+
+namespace talven {
+
+using namespace toolkit;
+
+// One report page: the header, the view's stored picture and the "PREPARED BY:" line, as one
+// print job. A view asked for by its print button is first saved when changed and reloaded
+// from the database, so the page shows what is stored.
+void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
+    const QString fileName = page.fileName();
+    if (*page.requested) {
+        form.setMousePointer(vbHourglass);
+        DoEvents();
+        // A failed save has shown its message. The page stops there: the drawing stays in the
+        // window instead of being replaced by the old stored image and printed.
+        if (*page.view.changed && !saveCanvas(form, page.view)) {
+            form.setMousePointer(vbDefault);
+            return;
+        }
+        if (form.blnSaveOK) {
+            *page.view.changed = False;
+        }
+        LoadStoredImage(form, page.view.canvas, fileName);
+    }
+    if (form.LoadPatientDetails(fileName)) {
+        PrinterObject& printer = Printer();
+        form.PrintReportHeader();
+        printer.PaintPicture(page.view.canvas->Picture(), printer.CurrentX(), printer.CurrentY(),
+                             12000, 10000);
+        printer.setCurrentY(14500);
+        printer.setCurrentX(4000);
+        printer.Print(QStringLiteral("PREPARED BY:"));
+        printer.setCurrentY(14500);
+        printer.setCurrentX(8000);
+        printer.Print(readEmployeeName());
+        printer.EndDoc();
+    } else {
+        MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
+    }
+    form.setMousePointer(vbDefault);
+}
+
+void frmAnatomicalDiagram::PrintFrontBackPage() {
+    printPage(*this, frontBackPrintParts(*this));
+}
+
+void frmAnatomicalDiagram::PrintSidePage() {
+    printPage(*this, sidePrintParts(*this));
+}
+
+} // namespace talven

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "editor/frmAnatomicalDiagram.h"
+
+#include <functional>
+
+namespace talven {
+
+// What the twin page routines and print buttons work on for one view.
+struct PrintParts {
+    frmAnatomicalDiagram::CanvasParts view;
+    VBBoolean* requested;  // the view's print button was used in this window
+    QString (*fileName)(); // the view's stored file name, read when needed
+    QString missingMessage;
+};
+
+PrintParts frontBackPrintParts(frmAnatomicalDiagram& form);
+PrintParts sidePrintParts(frmAnatomicalDiagram& form);
+
+// One report page of the view (the page routine).
+void printPage(frmAnatomicalDiagram& form, const PrintParts& page);
+
+// Runs a print command. A failure of the database or the printer drops the page being printed,
+// puts the pointer back and is reported with its description; the window stays open with its
+// drawings, and nothing reaches the host.
+void runPrintCommand(frmAnatomicalDiagram& form, const std::function<void()>& command);
+
+} // namespace talven
