@@ -66,6 +66,8 @@ struct OpenEditor {
     }
     ~OpenEditor() {
         QCoreApplication::processEvents();
+        // Closed as after Exit's No: the drawing is discarded and leaves no draft behind.
+        form.blnDirty = talven::toolkit::False;
         form.Unload();
         QCoreApplication::processEvents();
     }

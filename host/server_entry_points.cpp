@@ -1,6 +1,8 @@
 // The library's in-process server entry points and its application object.
 #include "host/class_registration.h"
 #include "host/clsAnatomicalDiagram.h"
+#include "host/connection_object.h"
+#include "host/connection_registration.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/guid.h"
@@ -19,6 +21,11 @@ QString thisLibrary() {
     return talven::com::modulePath(reinterpret_cast<const void*>(&DllGetClassObject));
 }
 
+// Both classes of the library: the diagram object and the connection hosts may lend it.
+QList<talven::com::RegistryValue> registration(const QString& library) {
+    return talven::classRegistration(library) + talven::connectionClassRegistration(library);
+}
+
 } // namespace
 
 TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void) {
@@ -27,9 +34,7 @@ TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void) {
         if (library.isEmpty()) {
             return SELFREG_E_CLASS;
         }
-        return talven::com::writeRegistry(talven::classRegistration(library), nullptr)
-                   ? S_OK
-                   : SELFREG_E_CLASS;
+        return talven::com::writeRegistry(registration(library), nullptr) ? S_OK : SELFREG_E_CLASS;
     } catch (...) {
         return SELFREG_E_CLASS;
     }
@@ -37,7 +42,7 @@ TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void) {
 
 TALVEN_API HRESULT TALVEN_STDCALL DllUnregisterServer(void) {
     try {
-        return talven::com::removeFromRegistry(talven::classRegistration(thisLibrary()), nullptr)
+        return talven::com::removeFromRegistry(registration(thisLibrary()), nullptr)
                    ? S_OK
                    : SELFREG_E_CLASS;
     } catch (...) {
@@ -52,6 +57,10 @@ TALVEN_API HRESULT TALVEN_STDCALL DllGetClassObject(REFCLSID clsid, REFIID riid,
     *object = nullptr;
     if (talven::com::isMissing(&clsid) || talven::com::isMissing(&riid)) {
         return E_INVALIDARG;
+    }
+    if (clsid == CLSID_Connection) {
+        return talven::com::ClassFactory<talven::ConnectionObject>::instance()->QueryInterface(
+            riid, object);
     }
     if (clsid != CLSID_clsAnatomicalDiagram) {
         return CLASS_E_CLASSNOTAVAILABLE;

@@ -6,6 +6,7 @@
 
 #include "editor/drafts/draft.h"
 #include "editor/drafts/draft_files.h"
+#include "editor/drafts/draft_writer.h"
 #include "platform/toolkit/msg_box.h"
 
 #include <QtTest>
@@ -280,6 +281,46 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCoreApplication::processEvents();
         QVERIFY(yes.asked.isEmpty());
+    }
+
+    // The writer does, for each file, the last thing it was asked for, in order.
+    void writerKeepsTheLastRequest_data() {
+        QTest::addColumn<QString>("requests"); // w<n>: write draft n, r: remove
+        QTest::addColumn<int>("expected");     // the draft left, 0 for none
+        QTest::newRow("write") << "w1" << 1;
+        QTest::newRow("rewrite") << "w1 w2 w3" << 3;
+        QTest::newRow("write then remove") << "w1 w2 r" << 0;
+        QTest::newRow("remove then write") << "w1 r w2" << 2;
+    }
+    void writerKeepsTheLastRequest() {
+        QFETCH(QString, requests);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.draft"));
+        drafts::DraftWriter writer;
+        for (int round = 0; round < 20; ++round) {
+            for (const QString& request : requests.split(QLatin1Char(' '))) {
+                if (request == QLatin1String("r")) {
+                    writer.remove(path);
+                } else {
+                    QImage raster(64, 48, QImage::Format_RGB32);
+                    raster.fill(Qt::white);
+                    writer.write(path, {AdmissionId, request.mid(1),
+                                        QDateTime::currentDateTimeUtc(), True, False, raster});
+                }
+            }
+            writer.waitForAll();
+            const auto contents = drafts::readDraftFile(path);
+            if (expected == 0) {
+                QVERIFY(!contents);
+            } else {
+                QVERIFY(contents);
+                const auto draft = drafts::decodeDraft(*contents);
+                QVERIFY(draft);
+                QCOMPARE(draft->fileName, QString::number(expected));
+            }
+            QFile::remove(path);
+        }
     }
 
     // Names from the host, however hostile, make one file inside the drafts folder.

@@ -15,6 +15,8 @@ const QString Clsid = QStringLiteral("{1ABAEC73-F93F-4EEB-B402-AD52FD5C046E}");
 const QString Libid = QStringLiteral("{B5853DDA-F5EE-468A-A116-838860C44228}");
 const QString Iid = QStringLiteral("{DFFAA67B-9EFA-4081-82C1-95C143ACCF93}");
 const QString ProgId = QStringLiteral("prjTalvenDLL.clsAnatomicalDiagram");
+const QString ConnectionClsid = QStringLiteral("{6FBC73F5-E470-4FC7-A6E6-44D3B1651BB2}");
+const QString ConnectionProgId = QStringLiteral("prjTalvenDLL.Connection");
 
 QString libraryOf(const void* address) {
     Dl_info info{};
@@ -107,6 +109,13 @@ private slots:
             {"typelib\\" + Libid + "\\1.0\\1033\\linux\\@", library},
             {"typelib\\" + Libid + "\\1.0\\flags\\@", "0"},
             {"typelib\\" + Libid + "\\1.0\\helpdir\\@", QFileInfo(library).absolutePath()},
+            // The connection class hosts may lend the editor.
+            {"clsid\\" + ConnectionClsid + "\\@", ConnectionProgId},
+            {"clsid\\" + ConnectionClsid + "\\progid\\@", ConnectionProgId},
+            {"clsid\\" + ConnectionClsid + "\\inprocserver32\\@", library},
+            {"clsid\\" + ConnectionClsid + "\\inprocserver32\\threadingmodel", "Apartment"},
+            {ConnectionProgId + "\\@", ConnectionProgId},
+            {ConnectionProgId + "\\clsid\\@", ConnectionClsid},
         };
         QMap<QString, QString> registered = entries(registry_);
         for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {

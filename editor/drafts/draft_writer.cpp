@@ -3,6 +3,7 @@
 #include "editor/drafts/draft_files.h"
 
 #include <QFile>
+#include <QMutexLocker>
 
 namespace talven::drafts {
 
@@ -15,13 +16,35 @@ DraftWriter::~DraftWriter() {
     pool_.waitForDone();
 }
 
-// A draft that cannot be written is skipped: it is a safety net, and the window goes on.
 void DraftWriter::write(const QString& path, Draft draft) {
-    pool_.start([path, draft = std::move(draft)] { writeDraftFile(path, encodeDraft(draft)); });
+    ask(path, std::move(draft));
 }
 
 void DraftWriter::remove(const QString& path) {
-    pool_.start([path] { QFile::remove(path); });
+    ask(path, std::nullopt);
+}
+
+void DraftWriter::ask(const QString& path, std::optional<Draft> wanted) {
+    QMutexLocker lock(&mutex_);
+    const bool waiting = pending_.contains(path);
+    pending_.insert(path, std::move(wanted));
+    if (!waiting) {
+        pool_.start([this, path] { carryOut(path); });
+    }
+}
+
+// A draft that cannot be written is skipped: it is a safety net, and the window goes on.
+void DraftWriter::carryOut(const QString& path) {
+    std::optional<Draft> wanted;
+    {
+        QMutexLocker lock(&mutex_);
+        wanted = pending_.take(path);
+    }
+    if (wanted) {
+        writeDraftFile(path, encodeDraft(*wanted));
+    } else {
+        QFile::remove(path);
+    }
 }
 
 void DraftWriter::waitForAll() {

@@ -26,6 +26,22 @@ TALVEN_DEFINE_GUID(IID__clsAnatomicalDiagram, 0xDFFAA67B, 0x9EFA, 0x4081, 0x82, 
                    0x43, 0xAC, 0xCF, 0x93);
 
 #define TALVEN_PROGID_clsAnatomicalDiagram "prjTalvenDLL.clsAnatomicalDiagram"
+
+/* Class Connection: {6FBC73F5-E470-4FC7-A6E6-44D3B1651BB2}, registered name
+ * "prjTalvenDLL.Connection". A database connection a host creates and opens with a connection
+ * string, as it would the platform's data access connection, and puts in its user object's
+ * sqlconnection. A dispatch object (IDispatch only) with:
+ *   Open(ConnectionString)  method; opens the connection (see docs/host_interface.md for the
+ *                           connection string: the embedded SQLite folder or ODBC)
+ *   Close                   method; closes it (closing a closed one does nothing)
+ *   Execute(CommandText)    method; runs one statement, its result discarded
+ *   State                   property, 0 closed, 1 open
+ *   ConnectionString        property, the string it was opened with (text)
+ *   ConnectionName          property, the name the component finds the connection by (text)
+ * Failures come back as DISP_E_EXCEPTION with the database's description. */
+TALVEN_DEFINE_GUID(CLSID_Connection, 0x6FBC73F5, 0xE470, 0x4FC7, 0xA6, 0xE6, 0x44, 0xD3, 0xB1,
+                   0x65, 0x1B, 0xB2);
+#define TALVEN_PROGID_Connection "prjTalvenDLL.Connection"
 #define TALVEN_TYPELIB_NAME "prjTalvenDLL"
 #define TALVEN_TYPELIB_VERSION_MAJOR 1
 #define TALVEN_TYPELIB_VERSION_MINOR 0
@@ -126,8 +142,8 @@ struct _clsAnatomicalDiagram {
 TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void);
 /* Removes exactly the entries DllRegisterServer makes; other entries stay. */
 TALVEN_API HRESULT TALVEN_STDCALL DllUnregisterServer(void);
-/* The class factory (IID_IClassFactory or IID_IUnknown) of CLSID_clsAnatomicalDiagram;
- * CLASS_E_CLASSNOTAVAILABLE for any other class. */
+/* The class factory (IID_IClassFactory or IID_IUnknown) of CLSID_clsAnatomicalDiagram or
+ * CLSID_Connection; CLASS_E_CLASSNOTAVAILABLE for any other class. */
 TALVEN_API HRESULT TALVEN_STDCALL DllGetClassObject(REFCLSID clsid, REFIID riid, void** object);
 /* S_OK when no object of the library is alive and no server lock is held, else S_FALSE. */
 TALVEN_API HRESULT TALVEN_STDCALL DllCanUnloadNow(void);

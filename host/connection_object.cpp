@@ -1,0 +1,252 @@
+#include "host/connection_object.h"
+
+#include "platform/com/error_info.h"
+#include "platform/com/guid.h"
+#include "platform/com/server_lifetime.h"
+#include "platform/com/status.h"
+#include "platform/com/text.h"
+#include "platform/com/variant.h"
+#include "platform/data/connection.h"
+#include "platform/data/connection_string.h"
+#include "platform/data/data_error.h"
+
+#include <QUuid>
+
+#include <array>
+#include <new>
+
+namespace talven {
+
+namespace {
+
+enum Member : DISPID {
+    DispOpen = 1,
+    DispClose,
+    DispExecute,
+    DispState,
+    DispConnectionString,
+    DispConnectionName
+};
+
+struct MemberName {
+    const char16_t* name;
+    DISPID id;
+};
+constexpr std::array<MemberName, 6> Members = {{{u"Open", DispOpen},
+                                                {u"Close", DispClose},
+                                                {u"Execute", DispExecute},
+                                                {u"State", DispState},
+                                                {u"ConnectionString", DispConnectionString},
+                                                {u"ConnectionName", DispConnectionName}}};
+
+constexpr int adStateClosed = 0;
+constexpr int adStateOpen = 1;
+
+bool isMethod(DISPID id) {
+    return id == DispOpen || id == DispClose || id == DispExecute;
+}
+
+HRESULT textArgument(const DISPPARAMS* params, QString* text) {
+    if (!params || params->cArgs != 1 || params->cNamedArgs != 0 || !params->rgvarg) {
+        return DISP_E_BADPARAMCOUNT;
+    }
+    return com::variantToText(*com::dereferenced(params->rgvarg[0]), text);
+}
+
+} // namespace
+
+ConnectionObject* ConnectionObject::Create() {
+    return new ConnectionObject();
+}
+
+ConnectionObject::ConnectionObject() {
+    com::objectCreated();
+}
+
+ConnectionObject::~ConnectionObject() {
+    Close();
+    com::objectDestroyed();
+}
+
+void ConnectionObject::Open(const QString& connectionString) {
+    if (State() == adStateOpen) {
+        throw toolkit::ToolkitError(
+            3705, QStringLiteral("Operation is not allowed when the object is open."));
+    }
+    const QString name = QStringLiteral("prjTalvenDLL.Connection-") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces);
+    data::openConnectionString(connectionString, name);
+    connectionName_ = name;
+    connectionString_ = connectionString;
+}
+
+void ConnectionObject::Close() {
+    if (connectionName_.isEmpty()) {
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    connectionName_.clear();
+}
+
+void ConnectionObject::Execute(const QString& commandText) {
+    if (State() != adStateOpen) {
+        throw toolkit::ToolkitError(
+            data::adErrObjectClosed,
+            QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+    data::Connection::named(connectionName_).Execute(commandText);
+}
+
+int ConnectionObject::State() const {
+    return !connectionName_.isEmpty() && QSqlDatabase::database(connectionName_, false).isOpen()
+               ? adStateOpen
+               : adStateClosed;
+}
+
+HRESULT ConnectionObject::QueryInterface(REFIID riid, void** object) {
+    if (!object) {
+        return E_POINTER;
+    }
+    *object = nullptr;
+    if (com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
+    if (riid != IID_IUnknown && riid != IID_IDispatch) {
+        return E_NOINTERFACE;
+    }
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG ConnectionObject::AddRef() {
+    return ++references_;
+}
+
+ULONG ConnectionObject::Release() {
+    const ULONG left = --references_;
+    if (left == 0) {
+        delete this;
+    }
+    return left;
+}
+
+HRESULT ConnectionObject::GetTypeInfoCount(UINT* count) {
+    if (!count) {
+        return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT ConnectionObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info) {
+        *info = nullptr;
+    }
+    return DISP_E_BADINDEX;
+}
+
+HRESULT ConnectionObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
+                                        DISPID* ids) {
+    if (com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
+    if (riid != IID_NULL) {
+        return DISP_E_UNKNOWNINTERFACE;
+    }
+    if ((count > 0 && !names) || !ids) {
+        return E_POINTER;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        ids[i] = DISPID_UNKNOWN;
+    }
+    if (count == 0 || !names[0]) {
+        return count == 0 ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+    const QString asked = QString::fromUtf16(names[0]);
+    for (const MemberName& member : Members) {
+        if (asked.compare(QString::fromUtf16(member.name), Qt::CaseInsensitive) == 0) {
+            ids[0] = member.id;
+            return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+        }
+    }
+    return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT ConnectionObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
+                                 VARIANT* result, EXCEPINFO* exception, UINT*) {
+    if (com::isMissing(riid)) {
+        return E_INVALIDARG;
+    }
+    if (riid != IID_NULL) {
+        return DISP_E_UNKNOWNINTERFACE;
+    }
+    if (id < DispOpen || id > DispConnectionName) {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    if (isMethod(id) ? !(flags & DISPATCH_METHOD)
+                     : !(flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD))) {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    const bool takesText = id == DispOpen || id == DispExecute;
+    if (!takesText && params && params->cArgs != 0) {
+        return DISP_E_BADPARAMCOUNT;
+    }
+    if (result) {
+        com::initVariant(result);
+    }
+    try {
+        QString text;
+        if (takesText) {
+            const HRESULT converted = textArgument(params, &text);
+            if (FAILED(converted)) {
+                return converted;
+            }
+        }
+        switch (id) {
+        case DispOpen:
+            this->Open(text);
+            break;
+        case DispClose:
+            this->Close();
+            break;
+        case DispExecute:
+            this->Execute(text);
+            break;
+        case DispState:
+            if (result) {
+                result->vt = VT_I4;
+                result->lVal = this->State();
+            }
+            break;
+        default:
+            if (result) {
+                result->vt = VT_BSTR;
+                result->bstrVal =
+                    com::toBstr(id == DispConnectionString ? connectionString_ : connectionName_);
+                if (!result->bstrVal) {
+                    throw std::bad_alloc();
+                }
+            }
+            break;
+        }
+        return S_OK;
+    } catch (const toolkit::ToolkitError& failure) {
+        if (!exception) {
+            return E_FAIL;
+        }
+        com::fillExceptionInfo(exception, E_FAIL, QStringLiteral("prjTalvenDLL.Connection"),
+                               failure.Description());
+        return DISP_E_EXCEPTION;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+} // namespace talven
