@@ -5,6 +5,8 @@
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/toolkit/msg_box.h"
+#include "support/admissions.h"
 #include "support/plain_qt_window.h"
 #include "support/ratio_reporter.h"
 
@@ -53,10 +55,10 @@ void BM_BareDialogOpen(benchmark::State& state) {
 }
 
 // The editor's controls made with plain Qt widgets, each opening anew: what a Qt program that
-// builds the same window directly pays for it.
+// builds the same window directly pays for it; in Qt's colours (0) or the editor's grey (1).
 void BM_PlainQtWindowOpen(benchmark::State& state) {
     for (auto _ : state) {
-        PlainQtWindow window;
+        PlainQtWindow window(state.range(0) != 0);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
             state.SkipWithError("window not exposed");
@@ -67,8 +69,30 @@ void BM_PlainQtWindowOpen(benchmark::State& state) {
     }
 }
 
+// The editor opens on an empty embedded database lent through a host user object, as the
+// sample host's; "ER" finds no stored image there and paints the templates. A message box
+// would wait for an answer, so one makes the benchmark fail instead.
+struct Setup {
+    TestDatabase db;
+    QString message;
+    Setup() {
+        talven::objAD()->mvarIdNum = QStringLiteral("A-BENCH-1");
+        lendDatabase(db);
+        talven::toolkit::setMsgBoxResponder([this](const talven::toolkit::MsgBoxRequest& request) {
+            message = request.prompt;
+            return talven::toolkit::vbOK;
+        });
+    }
+};
+
+Setup& setup() {
+    static Setup instance;
+    return instance;
+}
+
 // One opening of the editor window: load (controls and start-up), first frame, unload.
 void openOnce(talven::frmAnatomicalDiagram& form, benchmark::State& state) {
+    setup().message.clear();
     form.Show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         state.SkipWithError("window not exposed");
@@ -76,6 +100,9 @@ void openOnce(talven::frmAnatomicalDiagram& form, benchmark::State& state) {
     QCoreApplication::processEvents();
     form.Unload();
     QCoreApplication::processEvents();
+    if (!setup().message.isEmpty()) {
+        state.SkipWithError(qPrintable(setup().message));
+    }
 }
 
 // The window object lives as long as the library, as in a host; each opening loads the window
@@ -111,7 +138,8 @@ static void registerBenchmarks() {
         }
     };
     unit(benchmark::RegisterBenchmark("BM_BareDialogOpen", BM_BareDialogOpen));
-    unit(benchmark::RegisterBenchmark("BM_PlainQtWindowOpen", BM_PlainQtWindowOpen));
+    unit(
+        benchmark::RegisterBenchmark("BM_PlainQtWindowOpen", BM_PlainQtWindowOpen)->Arg(0)->Arg(1));
     unit(benchmark::RegisterBenchmark("BM_EditorWindowOpen", BM_EditorWindowOpen)->Arg(0)->Arg(1));
     unit(benchmark::RegisterBenchmark("BM_EditorWindowFirstOpen", BM_EditorWindowFirstOpen)
              ->Arg(0)
@@ -125,10 +153,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
-    // Black canvases against the plain Qt window, which has black rasters; the openings with
-    // templates against the bare dialog as well.
-    RatioReporter reporter({{"BM_EditorWindowOpen/0", "BM_PlainQtWindowOpen"},
-                            {"BM_EditorWindowFirstOpen/0", "BM_PlainQtWindowOpen"},
+    // Black canvases against the plain Qt window, which has black rasters, in the editor's grey
+    // and in Qt's colours; the openings with templates against the bare dialog as well.
+    RatioReporter reporter({{"BM_EditorWindowOpen/0", "BM_PlainQtWindowOpen/1"},
+                            {"BM_EditorWindowFirstOpen/0", "BM_PlainQtWindowOpen/1"},
+                            {"BM_EditorWindowOpen/0", "BM_PlainQtWindowOpen/0"},
+                            {"BM_EditorWindowFirstOpen/0", "BM_PlainQtWindowOpen/0"},
                             {"BM_EditorWindowOpen/0", "BM_BareDialogOpen"},
                             {"BM_EditorWindowOpen/1", "BM_BareDialogOpen"},
                             {"BM_EditorWindowFirstOpen/1", "BM_BareDialogOpen"}});

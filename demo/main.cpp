@@ -132,13 +132,19 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption data(QStringLiteral("data"),
                                   QStringLiteral("Folder of the embedded database."),
                                   QStringLiteral("DIR"), defaultData);
+    const QCommandLineOption odbc(
+        QStringLiteral("odbc"),
+        QStringLiteral("Use the hospital database behind this ODBC connection string (for "
+                       "instance DRIVER={FreeTDS};SERVER=...;PORT=1433;UID=...;PWD=...) instead "
+                       "of the embedded one; its tables must exist (docs/database.md)."),
+        QStringLiteral("CONNECTION-STRING"));
     const QCommandLineOption printTo(
         QStringLiteral("print-to"),
         QStringLiteral("Print the report pages into PDF files in this folder instead of on the "
                        "default printer."),
         QStringLiteral("DIR"));
     parser.addOptions({hospnum, idnum, gender, department, frontback, side, employeeCode,
-                       employeeName, data, printTo});
+                       employeeName, data, odbc, printTo});
     parser.process(*app);
     if (!display) {
         fail(QStringLiteral("cannot show the editor window: %1; set DISPLAY, or run under xvfb-run")
@@ -147,9 +153,10 @@ int main(int argc, char* argv[]) {
     }
 
     QString error;
-    QSqlDatabase db = demo::openDemoDatabase(parser.value(data), &error);
+    QSqlDatabase db = parser.isSet(odbc) ? demo::openOdbcDatabase(parser.value(odbc), &error)
+                                         : demo::openDemoDatabase(parser.value(data), &error);
     if (!db.isValid() || !db.isOpen()) {
-        fail(QStringLiteral("cannot open the demo database: %1").arg(error));
+        fail(QStringLiteral("cannot open the database: %1").arg(error));
         return 1;
     }
 

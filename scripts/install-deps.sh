@@ -9,8 +9,7 @@ packages=(
     fonts-liberation
     libbenchmark-dev
     libpaper-dev libcups2-dev cups printer-driver-cups-pdf
-    xvfb xauth xdotool imagemagick poppler-utils libx11-dev
-    python3
+    xvfb xauth xdotool imagemagick poppler-utils python3 libx11-dev
 )
 
 sudo_cmd=()

@@ -46,6 +46,16 @@ bool runCups(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(30000) && process.exitCode() == 0;
 }
 
+// The queue's jobs (-W all: also those completed), one a line.
+QStringList jobs(const char* which) {
+    QProcess process;
+    process.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which),
+                                             QStringLiteral("-o"), QStringLiteral("PDF")});
+    process.waitForFinished(30000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QImage redPicture() {
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(QColor(255, 0, 0));
@@ -120,6 +130,8 @@ private slots:
         frmAnatomicalDiagram form;
         form.strPatientName = QStringLiteral("DELA ROSA, MARCO SANTOS");
         printPage(form);
+        // The queue's file is complete once its job is.
+        QTRY_VERIFY_WITH_TIMEOUT(jobs("not-completed").isEmpty(), 60000);
         QStringList written;
         QTRY_VERIFY_WITH_TIMEOUT((written = outputFiles(), written.size() == before_.size() + 1),
                                  60000);
@@ -181,6 +193,7 @@ private slots:
         QFETCH(QString, stop);
         QFETCH(QString, resume);
         QFETCH(QString, expected);
+        const QStringList jobsBefore = jobs("all");
         QVERIFY(runCups(stop, {QStringLiteral("PDF")}));
         const auto resumeQueue = qScopeGuard([&] { runCups(resume, {QStringLiteral("PDF")}); });
         frmAnatomicalDiagram form;
@@ -193,7 +206,8 @@ private slots:
         }
         Printer().KillDoc();
         QVERIFY2(description.contains(expected), qPrintable(description));
-        QTest::qWait(500);
+        // No job reached the queue, not even one held by the stopped queue.
+        QCOMPARE(jobs("all"), jobsBefore);
         QCOMPARE(outputFiles(), before_);
     }
 };

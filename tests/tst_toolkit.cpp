@@ -61,6 +61,41 @@ private slots:
         QCOMPARE(hidden.raster().size(), QSize(1000, 752));
     }
 
+    // A resized canvas keeps what was drawn at the top left, also when it is made smaller and
+    // larger again before anything reads it; what lay beyond the smaller size is gone, on the
+    // screen as in the raster.
+    void resizedCanvasKeepsTheTopLeftOnly_data() {
+        QTest::addColumn<bool>("readBetween");
+        QTest::newRow("read between the sizes") << true;
+        QTest::newRow("nothing read between") << false;
+    }
+    void resizedCanvasKeepsTheTopLeftOnly() {
+        QFETCH(bool, readBetween);
+        Canvas c;
+        c.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.host));
+        c.box->setForeColor(vbRed);
+        c.box->setDrawWidth(3);
+        c.box->Line(0, 600, 1485, 600); // across the whole 100 pixels, row 40
+        c.box->setWidth(600);           // 40 pixels
+        if (readBetween) {
+            QCOMPARE(c.box->ScaleWidth(), 600.f);
+            QCOMPARE(c.box->raster().width(), 40);
+        }
+        c.box->setHeight(900);
+        c.box->setWidth(1500);
+        c.box->setHeight(1200);
+        QCOMPARE(c.box->ScaleWidth(), 1500.f);
+        const QImage shown = c.box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QImage& image : {shown, c.box->raster()}) {
+            QCOMPARE(image.size(), QSize(100, 80));
+            QCOMPARE(image.pixelColor(20, 40), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(39, 40), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(40, 40), Green);
+            QCOMPARE(image.pixelColor(90, 40), Green);
+        }
+    }
+
     void lineWidthColourAndEndPosition_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<quint32>("color");

@@ -13,15 +13,23 @@
 
 // The editor window as a Qt program would build it directly, without the toolkit layer: the
 // same controls with the same captions, fonts, sizes and button pictures, and two black
-// 1000 x 752 rasters.
+// 1000 x 752 rasters; in Qt's own colours or in the editor's classic grey. The grey costs a new
+// window much: the style keeps the bevels it draws by palette, and every widget of a new window
+// with a palette of its own has a new one, so each button is drawn from scratch.
 class PlainQtWindow : public QDialog {
 public:
-    PlainQtWindow() {
+    explicit PlainQtWindow(bool classicGrey) {
         setWindowTitle(QStringLiteral("Anatomical Diagram"));
         setFixedSize(px(14985), px(11115));
         QFont standard(QStringLiteral("Arial"));
         standard.setPointSizeF(8.25);
         setFont(standard);
+        if (classicGrey) {
+            QPalette classic = palette();
+            classic.setColor(QPalette::Window, QColor(212, 208, 200));
+            classic.setColor(QPalette::Button, QColor(212, 208, 200));
+            setPalette(classic);
+        }
 
         auto* front = new Raster(this);
         front->setGeometry(px(60), px(1080), px(15000), px(11280));

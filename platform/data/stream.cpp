@@ -4,7 +4,6 @@
 #include "platform/os/paths.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace talven::data {
 
@@ -31,8 +30,11 @@ void Stream::Write(const QByteArray& bytes) {
 
 void Stream::SaveToFile(const QString& path, int /*options*/) {
     requireOpen();
-    QSaveFile file(os::toNativePath(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes_) != bytes_.size() || !file.commit()) {
+    // Replaced in place, without the flush to disk of a safe save: these are scratch files.
+    QFile file(os::toNativePath(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes_) != bytes_.size()) {
+        file.close();
         throw toolkit::ToolkitError(adErrWriteFile, QStringLiteral("Write to file failed."));
     }
 }

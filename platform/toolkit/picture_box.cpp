@@ -129,6 +129,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
 // label placed at that position lays out its caption, so the two show the same pixels.
 void PictureBox::Print(const QString& text) {
     finishLines();
+    applyNewSize();
     QFontMetricsF metrics(font_, &raster_);
     const QPoint at(twipsToPixelsRounded(currentX_), twipsToPixelsRounded(currentY_));
     if (!text.isEmpty()) {
@@ -185,6 +186,7 @@ void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float
     const QRectF target(toPixels(x, y), QSizeF(twipsToPixels(width), twipsToPixels(height)));
     const QRect aligned = target.toRect();
     finishLines();
+    applyNewSize();
     {
         QPainter painter(&raster_);
         if (aligned.size() == target.size().toSize() && !aligned.isEmpty() &&
@@ -238,6 +240,7 @@ void PictureBox::applyPointer() {
 
 void PictureBox::restorePixels(const QImage& pixels, QPoint at) {
     finishLines();
+    applyNewSize();
     {
         QPainter painter(&raster_);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -250,8 +253,13 @@ void PictureBox::restorePixels(const QImage& pixels, QPoint at) {
 // was drawn before is gone.
 void PictureBox::repaintRaster() {
     finishLines();
-    // Filled in place: a copy handed out by Image keeps its own pixels.
-    raster_.fill(color(backColor_));
+    if (newSize_.isValid()) {
+        raster_ = blankRaster(newSize_, color(backColor_));
+        newSize_ = QSize();
+    } else {
+        // Filled in place: a copy handed out by Image keeps its own pixels.
+        raster_.fill(color(backColor_));
+    }
     if (!picture_.isNull()) {
         QPainter painter(&raster_);
         painter.drawImage(QPointF(0, 0), displayCopy(picture_.image()));
@@ -261,6 +269,7 @@ void PictureBox::repaintRaster() {
 
 QPainter& PictureBox::linePainter() {
     if (!linePainter_) {
+        applyNewSize();
         linePainter_ = std::make_unique<QPainter>(&raster_);
     }
     return *linePainter_;
@@ -271,11 +280,17 @@ void PictureBox::finishLines() const {
 }
 
 // Reading the raster while the line painter is open is safe: that painter only writes into it.
+// A raster still waiting for a new size shows as it will be: its pixels at the top left, the
+// background colour beyond them.
 void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), raster_, area);
-    for (const QRect& outside : QRegion(area).subtracted(QRegion(raster_.rect()))) {
+    const QRect shown(QPoint(0, 0), newSize_.isValid() ? keptSize_ : raster_.size());
+    const QRect fromRaster = area & shown;
+    if (!fromRaster.isEmpty()) {
+        painter.drawImage(fromRaster.topLeft(), raster_, fromRaster);
+    }
+    for (const QRect& outside : QRegion(area).subtracted(QRegion(shown))) {
         painter.fillRect(outside, color(backColor_));
     }
 }
@@ -284,16 +299,25 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 // new part.
 void PictureBox::moved() {
     const QSize pixels(twipsToPixelsRounded(Width()), twipsToPixelsRounded(Height()));
-    if (pixels == raster_.size() || pixels.isEmpty()) {
+    if (pixels.isEmpty() || pixels == rasterSize()) {
         return;
     }
     finishLines();
-    QImage grown = blankRaster(pixels, color(backColor_));
+    keptSize_ = (newSize_.isValid() ? keptSize_ : raster_.size()).boundedTo(pixels);
+    newSize_ = pixels;
+}
+
+void PictureBox::applyNewSize() const {
+    if (!newSize_.isValid()) {
+        return;
+    }
+    QImage grown = blankRaster(newSize_, color(backColor_));
     {
         QPainter painter(&grown);
-        painter.drawImage(QPointF(0, 0), raster_);
+        painter.drawImage(QPointF(0, 0), raster_, QRectF(QPointF(0, 0), keptSize_));
     }
     raster_ = grown;
+    newSize_ = QSize();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -42,6 +42,7 @@ public:
 
     StdPicture Image() const {
         finishLines();
+        applyNewSize();
         return StdPicture(raster_);
     }
     StdPicture Picture() const { return picture_; }
@@ -61,8 +62,8 @@ public:
     float CurrentY() const { return currentY_; }
     void setCurrentX(float x) { currentX_ = x; }
     void setCurrentY(float y) { currentY_ = y; }
-    float ScaleWidth() const { return float(pixelsToTwips(raster_.width())); }
-    float ScaleHeight() const { return float(pixelsToTwips(raster_.height())); }
+    float ScaleWidth() const { return float(pixelsToTwips(rasterSize().width())); }
+    float ScaleHeight() const { return float(pixelsToTwips(rasterSize().height())); }
 
     int MousePointer() const { return mousePointer_; }
     void setMousePointer(int pointer);
@@ -72,6 +73,7 @@ public:
     // The raster itself, for painting elsewhere without a copy.
     const QImage& raster() const {
         finishLines();
+        applyNewSize();
         return raster_;
     }
     // Puts pixels back into the raster at a pixel position, as a plain copy, and repaints them.
@@ -96,10 +98,17 @@ private:
     void repaintRaster();
     QPainter& linePainter();
     void finishLines() const;
+    QSize rasterSize() const { return newSize_.isValid() ? newSize_ : raster_.size(); }
+    void applyNewSize() const;
     QColor color(OLE_COLOR value) const { return resolveColor(value, palette()); }
     void applyPointer();
 
-    QImage raster_;
+    // A canvas is often resized several times in a row (laid out, then given another canvas's
+    // height and width), so a new size is only noted, and the raster takes it when it is next
+    // drawn on or read; a repaint of the whole raster makes the new one at once, copying nothing.
+    mutable QImage raster_;
+    mutable QSize newSize_;
+    mutable QSize keptSize_; // the part of the raster every size since then has kept
     // Freehand strokes arrive as many short segments, and opening a painter costs more than
     // drawing one of them, so the painter of Line stays open on the raster between segments.
     // Whatever else paints or replaces the raster closes it first; so do Image and raster, so

@@ -71,6 +71,12 @@ bool isTruncatedBitmap(const QByteArray& data) {
     return offset + rowBytes * qAbs(height) > data.size();
 }
 
+// A JPEG stream cut short has no end-of-image marker; the JPEG reader would fill the missing
+// part in grey and show it.
+bool isTruncatedJpeg(const QByteArray& data) {
+    return data.startsWith("\xFF\xD8") && !data.contains(QByteArrayLiteral("\xFF\xD9"));
+}
+
 [[noreturn]] void invalidPicture() {
     throw ToolkitError(481, QStringLiteral("Invalid picture"));
 }
@@ -93,7 +99,7 @@ StdPicture LoadPictureFromData(const QByteArray& data) {
         }
         return StdPicture(std::move(image), hotSpot);
     }
-    if (isTruncatedBitmap(data)) {
+    if (isTruncatedBitmap(data) || isTruncatedJpeg(data)) {
         invalidPicture();
     }
     QImage image = decode(data);

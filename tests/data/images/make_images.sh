@@ -33,5 +33,7 @@ open("damaged_huge.bmp", "wb").write(huge)
 open("damaged_garbage.bmp", "wb").write(b"BM" + bytes(range(256)) * 4)
 png = open("png.png", "rb").read()
 open("damaged_truncated.png", "wb").write(png[: len(png) // 2])
+jpeg = open("jpeg_progressive.jpg", "rb").read()
+open("damaged_truncated.jpg", "wb").write(jpeg[: len(jpeg) * 2 // 3])
 PY
 rm base.png
