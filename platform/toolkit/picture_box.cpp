@@ -250,21 +250,25 @@ void PictureBox::restorePixels(const QImage& pixels, QPoint at) {
 }
 
 // The background colour with the picture at its own size from the top-left corner; whatever
-// was drawn before is gone.
+// was drawn before is gone. A raster waiting for a new size is made at that size when needed,
+// as background and picture, with nothing to copy.
 void PictureBox::repaintRaster() {
     finishLines();
     if (newSize_.isValid()) {
-        raster_ = blankRaster(newSize_, color(backColor_));
-        newSize_ = QSize();
+        repaintAtNewSize_ = true;
     } else {
         // Filled in place: a copy handed out by Image keeps its own pixels.
         raster_.fill(color(backColor_));
+        paintPictureOnRaster();
     }
+    update();
+}
+
+void PictureBox::paintPictureOnRaster() const {
     if (!picture_.isNull()) {
         QPainter painter(&raster_);
         painter.drawImage(QPointF(0, 0), displayCopy(picture_.image()));
     }
-    update();
 }
 
 QPainter& PictureBox::linePainter() {
@@ -280,17 +284,12 @@ void PictureBox::finishLines() const {
 }
 
 // Reading the raster while the line painter is open is safe: that painter only writes into it.
-// A raster still waiting for a new size shows as it will be: its pixels at the top left, the
-// background colour beyond them.
 void PictureBox::paintEvent(QPaintEvent* event) {
+    applyNewSize();
     QPainter painter(this);
     const QRect area = event->rect();
-    const QRect shown(QPoint(0, 0), newSize_.isValid() ? keptSize_ : raster_.size());
-    const QRect fromRaster = area & shown;
-    if (!fromRaster.isEmpty()) {
-        painter.drawImage(fromRaster.topLeft(), raster_, fromRaster);
-    }
-    for (const QRect& outside : QRegion(area).subtracted(QRegion(shown))) {
+    painter.drawImage(area.topLeft(), raster_, area);
+    for (const QRect& outside : QRegion(area).subtracted(QRegion(raster_.rect()))) {
         painter.fillRect(outside, color(backColor_));
     }
 }
@@ -311,13 +310,19 @@ void PictureBox::applyNewSize() const {
     if (!newSize_.isValid()) {
         return;
     }
-    QImage grown = blankRaster(newSize_, color(backColor_));
-    {
-        QPainter painter(&grown);
-        painter.drawImage(QPointF(0, 0), raster_, QRectF(QPointF(0, 0), keptSize_));
+    if (repaintAtNewSize_) {
+        raster_ = blankRaster(newSize_, color(backColor_));
+        paintPictureOnRaster();
+    } else {
+        QImage grown = blankRaster(newSize_, color(backColor_));
+        {
+            QPainter painter(&grown);
+            painter.drawImage(QPointF(0, 0), raster_, QRectF(QPointF(0, 0), keptSize_));
+        }
+        raster_ = grown;
     }
-    raster_ = grown;
     newSize_ = QSize();
+    repaintAtNewSize_ = false;
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -100,6 +100,7 @@ private:
     void finishLines() const;
     QSize rasterSize() const { return newSize_.isValid() ? newSize_ : raster_.size(); }
     void applyNewSize() const;
+    void paintPictureOnRaster() const;
     QColor color(OLE_COLOR value) const { return resolveColor(value, palette()); }
     void applyPointer();
 
@@ -108,7 +109,8 @@ private:
     // drawn on or read; a repaint of the whole raster makes the new one at once, copying nothing.
     mutable QImage raster_;
     mutable QSize newSize_;
-    mutable QSize keptSize_; // the part of the raster every size since then has kept
+    mutable QSize keptSize_;                // the part of the raster every size since then has kept
+    mutable bool repaintAtNewSize_ = false; // repainted since: nothing of it to keep
     // Freehand strokes arrive as many short segments, and opening a painter costs more than
     // drawing one of them, so the painter of Line stays open on the raster between segments.
     // Whatever else paints or replaces the raster closes it first; so do Image and raster, so

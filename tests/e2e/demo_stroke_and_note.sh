@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real editor window in the sample host, on a virtual X server, driven by real X events:
-# a red stroke and a red note, then a screenshot whose pixels must show both. Then the window's
+# a red stroke and a red note, the views switched and keys typed that must press no button, then
+# a screenshot whose pixels must show both marks. Then the window's
 # X window is destroyed from outside, and the host's ShowForm must return.
 #   tests/e2e/demo_stroke_and_note.sh DEMO_PROGRAM [DESTROY_WINDOW_PROGRAM]
 # Exits 77 (skipped) where Xvfb, xdotool or ImageMagick are missing.
@@ -50,7 +51,7 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 open_editor() {
     "$demo" --data "$work/db" --department ER >"$work/demo.log" 2>&1 &
     demo_pid=$!
-    window=$(timeout 60 xdotool search --sync --name '^Anatomical Diagram$' | head -1)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Anatomical Diagram$' | head -1)
     [ -n "$window" ] || fail "the editor window did not appear"
     # No window manager: give the window the keyboard directly.
     timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -84,6 +85,10 @@ xdotool mousemove $((cx + 100)) $((cy + 600)) click 1
 sleep 0.2
 xdotool type --delay 50 'WOUND'
 xdotool mousemove $((cx + 600)) $((cy + 700)) click 1 # stamps the note
+sleep 0.2
+# The views switched by access keys and back, then keys that must press no button (a Space on
+# Clear would wipe both marks).
+xdotool key alt+l alt+f space Tab space Return
 sleep 0.5
 
 import -window root "$work/shot.png" || fail "no screenshot"
