@@ -40,6 +40,7 @@ struct Setup {
     TestDatabase db;
     frmAnatomicalDiagram form;
     QImage picture = diagram();
+    bool exposed = false;
     Setup() {
         objAD()->mvarIdNum = QStringLiteral("A1");
         objAD()->setFrontBack(QStringLiteral("FB"));
@@ -49,7 +50,7 @@ struct Setup {
         storeImage(db, "A1", "SIDE", picture);
         objAD()->mvarDepartment = QStringLiteral("XX");
         form.Show();
-        QTest::qWaitForWindowExposed(&form);
+        exposed = QTest::qWaitForWindowExposed(&form);
         form.Picture1->PaintPicture(StdPicture(picture), 0, 0, form.Picture1->ScaleWidth(),
                                     form.Picture1->ScaleHeight());
     }
@@ -134,7 +135,9 @@ void BM_OpenWithTwoStoredImages(benchmark::State& state) {
     objAD()->mvarDepartment = QStringLiteral("ER");
     for (auto _ : state) {
         s.form.Show();
-        QTest::qWaitForWindowExposed(&s.form);
+        if (!QTest::qWaitForWindowExposed(&s.form)) {
+            state.SkipWithError("window not exposed");
+        }
         QCoreApplication::processEvents();
         s.form.Unload();
         QCoreApplication::processEvents();
@@ -153,7 +156,9 @@ void BM_OpenPlusRawLoads(benchmark::State& state) {
                                   "= ? AND FileName = ?"));
     for (auto _ : state) {
         s.form.Show();
-        QTest::qWaitForWindowExposed(&s.form);
+        if (!QTest::qWaitForWindowExposed(&s.form)) {
+            state.SkipWithError("window not exposed");
+        }
         benchmark::DoNotOptimize(loadRaw(select, QStringLiteral("FB")));
         benchmark::DoNotOptimize(loadRaw(select, QStringLiteral("SIDE")));
         QCoreApplication::processEvents();
