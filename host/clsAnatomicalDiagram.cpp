@@ -70,7 +70,7 @@ HRESULT clsAnatomicalDiagram::QueryInterface(REFIID riid, void** object) {
         return E_POINTER;
     }
     *object = nullptr;
-    if (com::isMissing(riid)) {
+    if (com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID__clsAnatomicalDiagram) {
@@ -181,7 +181,7 @@ HRESULT clsAnatomicalDiagram::get_FrontBack(BSTR* value) {
 }
 
 HRESULT clsAnatomicalDiagram::InterfaceSupportsErrorInfo(REFIID riid) {
-    if (com::isMissing(riid)) {
+    if (com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     return riid == IID__clsAnatomicalDiagram ? S_OK : S_FALSE;

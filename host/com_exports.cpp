@@ -1,6 +1,7 @@
 // The text, variant, creation and error functions the library exports for its hosts.
 #include "platform/com/creation.h"
 #include "platform/com/error_info.h"
+#include "platform/com/guid.h"
 #include "platform/com/text.h"
 #include "platform/com/variant.h"
 #include "prjTalvenDLL/com.h"
@@ -64,6 +65,12 @@ TALVEN_API HRESULT TALVEN_STDCALL CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid
 
 TALVEN_API HRESULT TALVEN_STDCALL CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context,
                                                    REFIID riid, void** object) {
+    if (com::isMissing(&clsid) || com::isMissing(&riid)) {
+        if (object) {
+            *object = nullptr;
+        }
+        return E_INVALIDARG;
+    }
     try {
         return com::createRegisteredInstance(clsid, outer, context, riid, object);
     } catch (const std::bad_alloc&) {

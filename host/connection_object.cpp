@@ -112,7 +112,7 @@ HRESULT ConnectionObject::QueryInterface(REFIID riid, void** object) {
         return E_POINTER;
     }
     *object = nullptr;
-    if (com::isMissing(riid)) {
+    if (com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (riid != IID_IUnknown && riid != IID_IDispatch) {
@@ -152,7 +152,7 @@ HRESULT ConnectionObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 
 HRESULT ConnectionObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                         DISPID* ids) {
-    if (com::isMissing(riid)) {
+    if (com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (riid != IID_NULL) {
@@ -179,7 +179,7 @@ HRESULT ConnectionObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count
 
 HRESULT ConnectionObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                                  VARIANT* result, EXCEPINFO* exception, UINT*) {
-    if (com::isMissing(riid)) {
+    if (com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (riid != IID_NULL) {

@@ -200,7 +200,7 @@ HRESULT clsAnatomicalDiagram::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT c
     if (FAILED(entered)) {
         return entered;
     }
-    if (com::isMissing(riid)) {
+    if (com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (riid != IID_NULL) {
@@ -238,7 +238,7 @@ HRESULT clsAnatomicalDiagram::Invoke(DISPID id, REFIID riid, LCID, WORD flags, D
     if (FAILED(entered)) {
         return entered;
     }
-    if (com::isMissing(riid)) {
+    if (com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (riid != IID_NULL) {

@@ -55,7 +55,7 @@ TALVEN_API HRESULT TALVEN_STDCALL DllGetClassObject(REFCLSID clsid, REFIID riid,
         return E_POINTER;
     }
     *object = nullptr;
-    if (talven::com::isMissing(clsid) || talven::com::isMissing(riid)) {
+    if (talven::com::isMissing(&clsid) || talven::com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     if (clsid == CLSID_Connection) {
@@ -78,7 +78,7 @@ TALVEN_API HRESULT TALVEN_STDCALL prjTalvenDLL_GetAppObject(REFIID riid, void** 
         return E_POINTER;
     }
     *object = nullptr;
-    if (talven::com::isMissing(riid)) {
+    if (talven::com::isMissing(&riid)) {
         return E_INVALIDARG;
     }
     try {

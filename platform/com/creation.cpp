@@ -41,9 +41,6 @@ HRESULT createRegisteredInstance(const CLSID& clsid, IUnknown* outer, DWORD cont
         return E_POINTER;
     }
     *object = nullptr;
-    if (isMissing(clsid) || isMissing(riid)) {
-        return E_INVALIDARG;
-    }
     if (!(context & CLSCTX_INPROC_SERVER)) {
         return REGDB_E_CLASSNOTREG;
     }

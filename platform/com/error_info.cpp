@@ -21,7 +21,7 @@ public:
             return E_POINTER;
         }
         *object = nullptr;
-        if (isMissing(riid)) {
+        if (isMissing(&riid)) {
             return E_INVALIDARG;
         }
         if (riid == IID_IUnknown || riid == IID_IErrorInfo) {

@@ -8,11 +8,11 @@
 
 namespace talven::com {
 
-// Whether an identifier argument is missing. A C host passes identifiers by pointer and may pass
-// null, which arrives here as a reference bound to nothing; the empty asm keeps the compiler
+// Whether an identifier argument is missing: isMissing(&riid). A C host passes identifiers by
+// pointer and may pass null, which arrives here as a reference bound to nothing. Only its
+// address is looked at (never the reference bound again), and the empty asm keeps the compiler
 // from assuming, as it may for a reference, that the address cannot be null.
-inline bool isMissing(const GUID& id) {
-    const GUID* address = &id;
+inline bool isMissing(const GUID* address) {
     asm("" : "+r"(address));
     return address == nullptr;
 }
