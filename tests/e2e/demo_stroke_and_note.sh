@@ -41,7 +41,8 @@ xdotool mouseup 1
 xdotool key alt+t alt+8 # text tool, largest text
 xdotool mousemove $((cx + 100)) $((cy + 600)) click 1
 xdotool type --delay 50 'WOUND'
-xdotool mousemove $((cx + 600)) $((cy + 700)) click 1 # stamps the note
+# A click elsewhere on the canvas stamps the note (the canvas shows 669 of its rows).
+xdotool mousemove $((cx + 600)) $((cy + 600)) click 1
 
 # The views switched by access keys and back, then keys that must press no button (a Space on
 # Clear would wipe both marks).
