@@ -4,6 +4,7 @@
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "support/freehand_segment.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -13,40 +14,7 @@
 
 namespace {
 
-constexpr int PenWidth = 8;
-
-// The segment runs from (300, 300) by the benchmark's argument in pixels, rightwards and a little
-// down, as a pointer moves between two events at a high input rate.
-QPointF segmentEnd(const benchmark::State& state) {
-    const double length = double(state.range(0));
-    return QPointF(300 + length * 0.8, 300 + length * 0.6);
-}
-const QPointF SegmentStart(300, 300);
-
-QImage whiteCanvasRaster() {
-    QImage image(1000, 752, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-QPen pencil() {
-    return QPen(QColor(Qt::red), PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
-// The baseline, strictest form: one painter kept open, only drawLine measured.
-void BM_RawDrawLine(benchmark::State& state) {
-    QImage image = whiteCanvasRaster();
-    QPainter painter(&image);
-    painter.setPen(pencil());
-    const QPointF end = segmentEnd(state);
-    bool forth = true;
-    for (auto _ : state) {
-        painter.drawLine(forth ? end : SegmentStart, forth ? SegmentStart : end);
-        forth = !forth;
-    }
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-}
+using namespace bench;
 
 // The baseline as any code drawing one segment per event must do it: a painter opened on the
 // image for each segment.

@@ -9,6 +9,7 @@
 #include "editor/history/canvas_history.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "support/freehand_segment.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -23,33 +24,7 @@
 
 namespace {
 
-constexpr int PenWidth = 8;
-const QPointF SegmentStart(300, 300);
-
-QPointF segmentEnd(const benchmark::State& state) {
-    const double length = double(state.range(0));
-    return QPointF(300 + length * 0.8, 300 + length * 0.6);
-}
-
-QImage whiteCanvasRaster() {
-    QImage image(1000, 752, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-void BM_RawDrawLine(benchmark::State& state) {
-    QImage image = whiteCanvasRaster();
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(Qt::red), PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF end = segmentEnd(state);
-    bool forth = true;
-    for (auto _ : state) {
-        painter.drawLine(forth ? end : SegmentStart, forth ? SegmentStart : end);
-        forth = !forth;
-    }
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-}
+using namespace bench;
 
 // An editor window on white canvases with the red pencil at pen width 8.
 struct OpenEditor {

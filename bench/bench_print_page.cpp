@@ -7,6 +7,7 @@
 #include "platform/toolkit/printer.h"
 #include "support/admissions.h"
 #include "support/ratio_reporter.h"
+#include "support/sample_diagram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,26 +23,10 @@ using namespace talven::toolkit;
 
 namespace {
 
-// A diagram like the stored ones: the 1000 x 752 canvas with an outline and a few marks.
-QImage diagram() {
-    QImage image(1000, 752, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawEllipse(200, 60, 120, 140);
-    painter.drawRect(180, 200, 160, 300);
-    painter.drawEllipse(680, 60, 120, 140);
-    painter.drawRect(660, 200, 160, 300);
-    painter.setPen(QPen(Qt::red, 4));
-    painter.drawLine(220, 260, 300, 340);
-    painter.drawLine(700, 300, 780, 420);
-    return image;
-}
-
 struct Setup {
     TestDatabase db;
     QTemporaryDir out;
-    QImage picture = diagram();
+    QImage picture = bench::sampleDiagram();
     Setup() {
         objAD()->mvarIdNum = QStringLiteral("A1");
         lendDatabase(db);

@@ -9,6 +9,7 @@
 #include "storage/patient_image_store.h"
 #include "support/admissions.h"
 #include "support/ratio_reporter.h"
+#include "support/sample_diagram.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,22 +25,10 @@ using namespace talven::toolkit;
 
 namespace {
 
-QImage diagram() {
-    QImage image(1000, 752, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawEllipse(200, 60, 120, 140);
-    painter.drawRect(180, 200, 160, 300);
-    painter.setPen(QPen(Qt::red, 4));
-    painter.drawLine(220, 260, 300, 340);
-    return image;
-}
-
 struct Setup {
     TestDatabase db;
     frmAnatomicalDiagram form;
-    QImage picture = diagram();
+    QImage picture = bench::sampleDiagram();
     bool exposed = false;
     Setup() {
         objAD()->mvarIdNum = QStringLiteral("A1");

@@ -1,5 +1,6 @@
 #include "host/connection_object.h"
 
+#include "platform/com/dispatch_names.h"
 #include "platform/com/error_info.h"
 #include "platform/com/guid.h"
 #include "platform/com/server_lifetime.h"
@@ -152,17 +153,9 @@ HRESULT ConnectionObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 
 HRESULT ConnectionObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                         DISPID* ids) {
-    if (com::isMissing(&riid)) {
-        return E_INVALIDARG;
-    }
-    if (riid != IID_NULL) {
-        return DISP_E_UNKNOWNINTERFACE;
-    }
-    if ((count > 0 && !names) || !ids) {
-        return E_POINTER;
-    }
-    for (UINT i = 0; i < count; ++i) {
-        ids[i] = DISPID_UNKNOWN;
+    const HRESULT checked = com::beginGetIDsOfNames(riid, names, count, ids);
+    if (FAILED(checked)) {
+        return checked;
     }
     if (count == 0 || !names[0]) {
         return count == 0 ? S_OK : DISP_E_UNKNOWNNAME;

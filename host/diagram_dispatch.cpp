@@ -2,6 +2,7 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 
+#include "platform/com/dispatch_names.h"
 #include "platform/com/error_info.h"
 #include "platform/com/guid.h"
 #include "platform/com/text.h"
@@ -200,17 +201,9 @@ HRESULT clsAnatomicalDiagram::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT c
     if (FAILED(entered)) {
         return entered;
     }
-    if (com::isMissing(&riid)) {
-        return E_INVALIDARG;
-    }
-    if (riid != IID_NULL) {
-        return DISP_E_UNKNOWNINTERFACE;
-    }
-    if ((count > 0 && !names) || !ids) {
-        return E_POINTER;
-    }
-    for (UINT i = 0; i < count; ++i) {
-        ids[i] = DISPID_UNKNOWN;
+    const HRESULT checked = com::beginGetIDsOfNames(riid, names, count, ids);
+    if (FAILED(checked)) {
+        return checked;
     }
     if (count == 0) {
         return S_OK;

@@ -1,5 +1,6 @@
 // Tools and colours, freehand, eraser and line drawing, the pen width selector, view switching
 // and clearing, driven with real pointer and key events on the editor window.
+#include "support/canvas_input.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
 #include "support/printer_recording.h"
@@ -19,20 +20,6 @@ const QColor White(Qt::white);
 const QColor Black(Qt::black);
 const QColor Red(Qt::red);
 
-// The tests draw on a plain white canvas so that strokes in any colour show.
-void whiten(PictureBox* canvas) {
-    canvas->setPicture(StdPicture());
-    canvas->setBackColor(vbWhite);
-}
-
-// A pointer move reporting exactly the buttons given, so that moves with the right, the middle or
-// several buttons held need no presses of their own.
-void moveTo(QWidget* canvas, QPointF twips, Qt::MouseButtons buttons = Qt::LeftButton) {
-    const QPointF local(twips.x() / 15, twips.y() / 15);
-    QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(canvas, &event);
-}
 void press(QWidget* canvas, QPointF twips, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mousePress(canvas, button, {}, EditorFixture::at(twips.x(), twips.y()));
 }

@@ -1,6 +1,7 @@
 // Undo and redo on the editor's canvases, driven with real pointer and key events, and the
 // bounds of one canvas's history.
 #include "support/admissions.h"
+#include "support/canvas_input.h"
 #include "support/editor_fixture.h"
 #include "support/test_database.h"
 
@@ -14,17 +15,6 @@ using namespace talven::toolkit;
 
 namespace {
 
-void whiten(PictureBox* canvas) {
-    canvas->setPicture(StdPicture());
-    canvas->setBackColor(vbWhite);
-}
-
-void moveTo(QWidget* canvas, QPointF twips, Qt::MouseButtons buttons = Qt::LeftButton) {
-    const QPointF local(twips.x() / 15, twips.y() / 15);
-    QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(canvas, &event);
-}
 void click(QWidget* canvas, QPointF twips) {
     QTest::mouseClick(canvas, Qt::LeftButton, {}, EditorFixture::at(twips.x(), twips.y()));
 }

@@ -2,6 +2,7 @@
 // with real pointer and key events and real databases made to fail for real.
 #include "platform/toolkit/colors.h"
 #include "support/backends.h"
+#include "support/canvas_input.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
 
@@ -20,13 +21,6 @@ namespace {
 const QString IdNum = QStringLiteral("A-TEST-1");
 const QString Question =
     QStringLiteral("Do you want to save the changes before closing the application?");
-
-void moveTo(QWidget* canvas, QPointF twips, Qt::MouseButtons buttons) {
-    const QPointF local(twips.x() / 15, twips.y() / 15);
-    QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(canvas, &event);
-}
 
 // A freehand stroke with the left button, as the pointer makes it.
 void stroke(QWidget* canvas, const QList<QPointF>& points) {
