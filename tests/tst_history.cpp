@@ -9,6 +9,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <functional>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -277,6 +278,106 @@ private slots:
         fx.undo();
         QCOMPARE(fx.image(fx.form.Picture1), opened);
         QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // An action on a canvas copies only the tiles it draws on, as it draws: whatever it draws,
+    // wherever on the canvas, undo and redo give back the exact rasters, and what it keeps is no
+    // more than a copy of the whole raster taken at its start would have kept.
+    void drawingOnAWatchedCanvas_data() {
+        using Draw = std::function<void(PictureBox&)>;
+        QTest::addColumn<Draw>("draw");
+        // Pixels 0..999 across (the last tile column is half a tile), 0..751 down.
+        QTest::addRow("stroke across tile borders") << Draw([](PictureBox& c) {
+            c.setForeColor(vbRed);
+            c.setDrawWidth(8);
+            const QList<QPointF> path{{237, 237}, {245, 250}, {271, 239}, {272, 300},
+                                      {600, 305}, {640, 200}, {641, 201}, {641, 201}};
+            for (qsizetype i = 1; i < path.size(); ++i) {
+                c.Line(float(path[i].x() * 15), float(path[i].y() * 15),
+                       float(path[i - 1].x() * 15), float(path[i - 1].y() * 15));
+            }
+        });
+        QTest::addRow("stroke to the far edges") << Draw([](PictureBox& c) {
+            c.setForeColor(vbBlack);
+            c.setDrawWidth(5);
+            c.Line(0, 0, 0, 0);
+            c.Line(14985, 0, 14000, 11265);
+            c.Line(14000, 11265, 0, 11265);
+        });
+        QTest::addRow("eraser") << Draw([](PictureBox& c) {
+            c.setForeColor(vbWhite);
+            c.setDrawWidth(8);
+            c.Line(300, 4500, 12000, 4600);
+        });
+        QTest::addRow("line") << Draw([](PictureBox& c) {
+            c.setForeColor(vbRed);
+            c.setDrawWidth(2);
+            c.Line(600, 600, 13000, 9000);
+        });
+        QTest::addRow("text") << Draw([](PictureBox& c) {
+            c.setForeColor(vbBlack);
+            c.setCurrentX(14500);
+            c.setCurrentY(6000);
+            c.Print(QStringLiteral("Contusion at the edge"));
+        });
+        QTest::addRow("clear") << Draw([](PictureBox& c) { c.setBackColor(vbBlack); });
+        QTest::addRow("picture painted") << Draw([](PictureBox& c) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            c.PaintPicture(StdPicture(picture), 7000, 3000, 1500, 900);
+        });
+        QTest::addRow("pixels restored") << Draw([](PictureBox& c) {
+            QImage pixels(33, 17, QImage::Format_RGB32);
+            pixels.fill(Qt::green);
+            c.restorePixels(pixels, QPoint(980, 740));
+        });
+        QTest::addRow("resized while drawing") << Draw([](PictureBox& c) {
+            c.setForeColor(vbRed);
+            c.setDrawWidth(4);
+            c.Line(1500, 1500, 3000, 3000);
+            c.Move(0, 0, 12000, 9000);
+            c.Line(3000, 3000, 9000, 3000);
+        });
+    }
+    void drawingOnAWatchedCanvas() {
+        QFETCH(std::function<void(PictureBox&)>, draw);
+        // Canvases with marks of their own, for the eraser to erase: one watched by its action,
+        // one whose action copies the whole raster at its start.
+        PictureBox watched(nullptr);
+        PictureBox copiedWhole(nullptr);
+        for (PictureBox* canvas : {&watched, &copiedWhole}) {
+            canvas->Move(0, 0, 15000, 11280);
+            canvas->setBackColor(vbWhite);
+            canvas->setForeColor(vbBlack);
+            canvas->setDrawWidth(6);
+            canvas->Line(0, 4550, 15000, 4550);
+            canvas->Line(7500, 0, 7500, 11280);
+        }
+        const QImage before = watched.raster().copy();
+        history::CanvasHistory history;
+        history::CanvasHistory wholeHistory;
+        history.begin(watched, {});
+        wholeHistory.begin(copiedWhole.raster(), {});
+        draw(watched);
+        draw(copiedWhole);
+        history.commit(watched.raster());
+        wholeHistory.commit(copiedWhole.raster());
+        const QImage after = watched.raster().copy();
+        QVERIFY(after != before);
+        QCOMPARE(copiedWhole.raster(), after);
+        QVERIFY2(
+            history.bytes() <= wholeHistory.bytes(),
+            qPrintable(QStringLiteral("%1 > %2").arg(history.bytes()).arg(wholeHistory.bytes())));
+
+        QVERIFY(history.undo(watched));
+        QVERIFY(wholeHistory.undo(copiedWhole));
+        QCOMPARE(watched.raster(), copiedWhole.raster());
+        // A canvas resized meanwhile keeps its new size, with the old pixels from the top left.
+        if (watched.raster().size() == before.size()) {
+            QCOMPARE(watched.raster(), before);
+        }
+        QVERIFY(history.redo(watched));
+        QCOMPARE(watched.raster(), after);
     }
 
     // Many large strokes: the kept pixels stay under the limit, the oldest go first, and what

@@ -33,7 +33,8 @@ void frmAnatomicalDiagram::Picture2_MouseUp(int Button, int Shift, float X, floa
 
 // Any button starts the line preview afresh at the press point; freehand tools do not remember
 // the press point (the last move position is the start of the next segment). A freehand press
-// opens the stroke's undo action, so its moves draw without keeping anything.
+// opens the stroke's undo action, which copies each tile of the raster as a move first draws on
+// it.
 void frmAnatomicalDiagram::canvasMouseDown(const CanvasParts& parts, int, int, float X, float Y) {
     if (isTool(strTool, "Pencil") || isTool(strTool, "Eraser")) {
         commitOpenActions();

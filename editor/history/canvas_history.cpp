@@ -1,6 +1,5 @@
 #include "editor/history/canvas_history.h"
 
-#include "editor/history/changed_pixels.h"
 #include "platform/toolkit/picture_box.h"
 
 namespace talven::history {
@@ -16,48 +15,64 @@ constexpr CanvasFlags ClearedFlags{False, True};
 
 } // namespace
 
-std::vector<CanvasHistory::Patch> CanvasHistory::packedChanges(const QImage& before,
-                                                               const QImage& after) {
-    std::vector<Patch> patches;
-    for (const PixelPatch& change : changedPixels(before, after)) {
-        patches.push_back({change.at, PackedPixels(change.before), PackedPixels(change.after)});
+void CanvasHistory::begin(PictureBox& canvas, CanvasFlags found) {
+    if (open_) {
+        return;
     }
-    return patches;
+    open_ = OpenAction{RasterBefore(canvas.raster()), found};
+    canvas.watchDrawing([this](const QImage& raster, const QRect& area) {
+        if (open_) {
+            open_->before.keep(raster, area);
+        }
+    });
+    watched_ = &canvas;
 }
 
 void CanvasHistory::begin(const QImage& raster, CanvasFlags found) {
     if (open_) {
         return;
     }
-    // A deep copy now, so that the drawing that follows does not pay for it.
-    open_ = OpenAction{raster.copy(), found};
+    open_ = OpenAction{RasterBefore(raster), found};
+    open_->before.keepAll(raster);
+}
+
+void CanvasHistory::stopWatching() {
+    if (watched_) {
+        watched_->watchDrawing({});
+    }
+    watched_.clear();
+}
+
+// The open action as a step, with the pixels it changed packed; nothing when none is open.
+std::optional<CanvasHistory::Step> CanvasHistory::closeOpenAction(const QImage& raster) {
+    if (!open_) {
+        return std::nullopt;
+    }
+    Step step;
+    for (const PixelPatch& change : open_->before.changesTo(raster)) {
+        step.patches.push_back(
+            {change.at, PackedPixels(change.before), PackedPixels(change.after)});
+    }
+    step.found = open_->found;
+    step.savesBefore = saves_;
+    stopWatching();
+    open_.reset();
+    return step;
 }
 
 void CanvasHistory::commit(const QImage& raster) {
-    if (!open_) {
-        return;
-    }
-    Step step;
-    step.patches = packedChanges(open_->before, raster);
-    step.found = open_->found;
-    step.savesBefore = saves_;
-    open_.reset();
-    if (!step.patches.empty()) {
-        push(std::move(step));
+    std::optional<Step> step = closeOpenAction(raster);
+    if (step && !step->patches.empty()) {
+        push(std::move(*step));
     }
 }
 
 void CanvasHistory::commitClear(const QImage& raster) {
-    if (!open_) {
-        return;
+    std::optional<Step> step = closeOpenAction(raster);
+    if (step) {
+        step->isClear = true;
+        push(std::move(*step));
     }
-    Step step;
-    step.patches = packedChanges(open_->before, raster);
-    step.isClear = true;
-    step.found = open_->found;
-    step.savesBefore = saves_;
-    open_.reset();
-    push(std::move(step));
 }
 
 void CanvasHistory::push(Step step) {
@@ -118,6 +133,7 @@ std::optional<CanvasFlags> CanvasHistory::redo(PictureBox& canvas) {
 }
 
 void CanvasHistory::clear() {
+    stopWatching();
     open_.reset();
     done_.clear();
     undone_.clear();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "editor/history/changed_pixels.h"
 #include "editor/history/packed_pixels.h"
 #include "platform/toolkit/vb_types.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <deque>
 #include <optional>
@@ -22,17 +24,24 @@ struct CanvasFlags {
 };
 
 // The undo and redo history of one canvas while its window is open. An action (a freehand
-// stroke, a line, a stamped text, a clear) is opened with a copy of the raster before it and
-// closed once drawn; only the pixels it changed are kept, compressed. The oldest actions are
-// dropped when the kept pixels pass the byte limit.
+// stroke, a line, a stamped text, a clear) is opened on the raster before it and closed once
+// drawn; only the pixels it changed are kept, compressed. The oldest actions are dropped when
+// the kept pixels pass the byte limit.
 class CanvasHistory {
 public:
     static constexpr qsizetype DefaultByteLimit = qsizetype(64) * 1024 * 1024;
 
     explicit CanvasHistory(qsizetype byteLimit = DefaultByteLimit) : byteLimit_(byteLimit) {}
+    ~CanvasHistory() { stopWatching(); }
+    // The canvas it watches holds a pointer to it.
+    CanvasHistory(const CanvasHistory&) = delete;
+    CanvasHistory& operator=(const CanvasHistory&) = delete;
 
-    // Opens an action on the raster as it is now, with the flags it finds; nothing when one is
-    // open already (a stroke opened by its press goes on through its moves).
+    // Opens an action with the flags it finds; nothing when one is open already (a stroke
+    // opened by its press goes on through its moves). On a canvas, the action watches what is
+    // drawn and copies each tile of the raster just before it first changes; on a bare raster,
+    // which reports nothing, it copies the whole raster now.
+    void begin(toolkit::PictureBox& canvas, CanvasFlags found);
     void begin(const QImage& raster, CanvasFlags found);
     bool isOpen() const { return open_.has_value(); }
     // Closes the open action against the raster it left. A drawing action that changed no pixel
@@ -69,12 +78,13 @@ private:
         qsizetype bytes = 0;
     };
     struct OpenAction {
-        QImage before;
+        RasterBefore before;
         CanvasFlags found;
     };
 
+    std::optional<Step> closeOpenAction(const QImage& raster);
+    void stopWatching();
     void push(Step step);
-    static std::vector<Patch> packedChanges(const QImage& before, const QImage& after);
     void dropOldestBeyondLimit();
     CanvasFlags flagsAfterUndo(const Step& step) const;
 
@@ -82,6 +92,7 @@ private:
     qsizetype bytes_ = 0;
     quint64 saves_ = 0;
     std::optional<OpenAction> open_;
+    QPointer<toolkit::PictureBox> watched_;
     std::deque<Step> done_;
     std::deque<Step> undone_;
 };

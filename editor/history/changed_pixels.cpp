@@ -9,11 +9,61 @@ namespace {
 
 constexpr int Tile = 16;
 
-bool tileDiffers(const QImage& before, const QImage& after, int x, int y, int width, int height) {
-    const qsizetype offset = qsizetype(x) * (before.depth() / 8);
-    const size_t bytes = size_t(width) * size_t(before.depth() / 8);
-    for (int row = y; row < y + height; ++row) {
-        if (std::memcmp(before.constScanLine(row) + offset, after.constScanLine(row) + offset,
+} // namespace
+
+// The copy is allocated and not filled: only the tiles kept are ever read.
+RasterBefore::RasterBefore(const QImage& raster)
+    : pixels_(raster.size(), raster.format()), columns_((raster.width() + Tile - 1) / Tile),
+      rows_((raster.height() + Tile - 1) / Tile) {
+    kept_.assign(size_t(columns_) * size_t(rows_), false);
+}
+
+void RasterBefore::keep(const QImage& raster, const QRect& area) {
+    if (raster.size() != pixels_.size() || raster.format() != pixels_.format()) {
+        return;
+    }
+    const QRect inside = area & raster.rect();
+    if (inside.isEmpty()) {
+        return;
+    }
+    const QRect tiles(QPoint(inside.left() / Tile, inside.top() / Tile),
+                      QPoint(inside.right() / Tile, inside.bottom() / Tile));
+    const int pixelBytes = raster.depth() / 8;
+    uchar* const copy = pixels_.bits();
+    const qsizetype copyLine = pixels_.bytesPerLine();
+    for (int row = tiles.top(); row <= tiles.bottom(); ++row) {
+        const int y = row * Tile;
+        const int height = std::min(Tile, raster.height() - y);
+        // Runs of tiles not kept yet are copied a row of pixels at a time.
+        for (int column = tiles.left(); column <= tiles.right();) {
+            if (isKept(column, row)) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column <= tiles.right() && !isKept(column, row)) {
+                kept_[size_t(row) * columns_ + column] = true;
+                ++column;
+            }
+            const int x = first * Tile;
+            const size_t bytes = size_t(std::min(column * Tile, raster.width()) - x) * pixelBytes;
+            for (int line = y; line < y + height; ++line) {
+                std::memcpy(copy + line * copyLine + qsizetype(x) * pixelBytes,
+                            raster.constScanLine(line) + qsizetype(x) * pixelBytes, bytes);
+            }
+        }
+    }
+    keptTiles_ |= tiles;
+}
+
+bool RasterBefore::tileDiffers(const QImage& after, int column, int row) const {
+    const int pixelBytes = after.depth() / 8;
+    const int x = column * Tile;
+    const int y = row * Tile;
+    const qsizetype offset = qsizetype(x) * pixelBytes;
+    const size_t bytes = size_t(std::min(Tile, after.width() - x)) * size_t(pixelBytes);
+    for (int line = y; line < std::min(y + Tile, after.height()); ++line) {
+        if (std::memcmp(pixels_.constScanLine(line) + offset, after.constScanLine(line) + offset,
                         bytes) != 0) {
             return true;
         }
@@ -21,30 +71,27 @@ bool tileDiffers(const QImage& before, const QImage& after, int x, int y, int wi
     return false;
 }
 
-} // namespace
-
-std::vector<PixelPatch> changedPixels(const QImage& before, const QImage& after) {
+std::vector<PixelPatch> RasterBefore::changesTo(const QImage& after) const {
     std::vector<PixelPatch> patches;
-    if (before.size() != after.size() || before.format() != after.format()) {
+    if (after.size() != pixels_.size() || after.format() != pixels_.format()) {
         // Nothing can be compared piece by piece: the whole raster is the change.
-        patches.push_back({QPoint(0, 0), before, after});
+        patches.push_back({QPoint(0, 0), pixels_, after});
         return patches;
     }
-    const int columns = (after.width() + Tile - 1) / Tile;
-    for (int y = 0; y < after.height(); y += Tile) {
+    for (int row = keptTiles_.top(); row <= keptTiles_.bottom(); ++row) {
+        const int y = row * Tile;
         const int height = std::min(Tile, after.height() - y);
         int runStart = -1;
-        // One step past the last column closes a run that reaches the right edge.
-        for (int column = 0; column <= columns; ++column) {
+        // One step past the last column closes a run that reaches the right of the kept tiles.
+        for (int column = keptTiles_.left(); column <= keptTiles_.right() + 1; ++column) {
             const int x = column * Tile;
-            const bool changed =
-                column < columns &&
-                tileDiffers(before, after, x, y, std::min(Tile, after.width() - x), height);
+            const bool changed = column <= keptTiles_.right() && isKept(column, row) &&
+                                 tileDiffers(after, column, row);
             if (changed && runStart < 0) {
                 runStart = x;
             } else if (!changed && runStart >= 0) {
                 const QRect run(runStart, y, std::min(x, after.width()) - runStart, height);
-                patches.push_back({run.topLeft(), before.copy(run), after.copy(run)});
+                patches.push_back({run.topLeft(), pixels_.copy(run), after.copy(run)});
                 runStart = -1;
             }
         }

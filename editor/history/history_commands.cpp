@@ -48,7 +48,7 @@ void frmAnatomicalDiagram::beginAction(const CanvasParts& parts) {
     if (parts.history->isOpen()) {
         return;
     }
-    parts.history->begin(parts.canvas->raster(), {*parts.changed, *parts.cleared});
+    parts.history->begin(*parts.canvas, {*parts.changed, *parts.cleared});
 }
 
 // A release that draws opens its action before it marks the flags: a straight line on its own

@@ -112,6 +112,10 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
         linePen_ = QPen(penColor, drawWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     }
     QPainter& painter = linePainter();
+    const double margin = drawWidth_ / 2.0 + 2;
+    const QRect area =
+        QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    aboutToDraw(area);
     painter.setPen(linePen_);
     if (from == to) {
         painter.drawPoint(from);
@@ -120,9 +124,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
     }
     currentX_ = x2;
     currentY_ = y2;
-    const double margin = drawWidth_ / 2.0 + 2;
-    update(
-        QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect());
+    update(area);
 }
 
 // Text is laid out from the whole pixel of the current position, top-left aligned, the way a
@@ -134,6 +136,8 @@ void PictureBox::Print(const QString& text) {
     const QPoint at(twipsToPixelsRounded(currentX_), twipsToPixelsRounded(currentY_));
     if (!text.isEmpty()) {
         QRect drawn;
+        // The text is clipped to its layout rectangle, so nothing outside it changes.
+        aboutToDraw(QRect(at, raster_.size()));
         {
             QPainter painter(&raster_);
             painter.setFont(font_);
@@ -187,6 +191,7 @@ void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float
     const QRect aligned = target.toRect();
     finishLines();
     applyNewSize();
+    aboutToDraw(target.toAlignedRect());
     {
         QPainter painter(&raster_);
         if (aligned.size() == target.size().toSize() && !aligned.isEmpty() &&
@@ -241,6 +246,7 @@ void PictureBox::applyPointer() {
 void PictureBox::restorePixels(const QImage& pixels, QPoint at) {
     finishLines();
     applyNewSize();
+    aboutToDraw(QRect(at, pixels.size()));
     {
         QPainter painter(&raster_);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -257,6 +263,7 @@ void PictureBox::repaintRaster() {
     if (newSize_.isValid()) {
         repaintAtNewSize_ = true;
     } else {
+        aboutToDraw(raster_.rect());
         // Filled in place: a copy handed out by Image keeps its own pixels.
         raster_.fill(color(backColor_));
         paintPictureOnRaster();
@@ -268,6 +275,17 @@ void PictureBox::paintPictureOnRaster() const {
     if (!picture_.isNull()) {
         QPainter painter(&raster_);
         painter.drawImage(QPointF(0, 0), displayCopy(picture_.image()));
+    }
+}
+
+// The area is clipped to the raster; the watcher reads the raster as it is, which is safe even
+// while the line painter is open.
+void PictureBox::aboutToDraw(const QRect& area) const {
+    if (drawingWatcher_) {
+        const QRect inside = area & raster_.rect();
+        if (!inside.isEmpty()) {
+            drawingWatcher_(raster_, inside);
+        }
     }
 }
 
@@ -310,6 +328,7 @@ void PictureBox::applyNewSize() const {
     if (!newSize_.isValid()) {
         return;
     }
+    aboutToDraw(raster_.rect());
     if (repaintAtNewSize_) {
         raster_ = blankRaster(newSize_, color(backColor_));
         paintPictureOnRaster();

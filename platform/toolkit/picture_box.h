@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace talven::toolkit {
@@ -79,6 +80,12 @@ public:
     // Puts pixels back into the raster at a pixel position, as a plain copy, and repaints them.
     void restorePixels(const QImage& pixels, QPoint at);
 
+    // Told before anything is drawn into the raster, with the raster as it still is and the
+    // rectangle of pixels the drawing may change (the whole raster when it is filled or replaced
+    // by one of another size). One watcher at a time; an empty one stops the watching.
+    using DrawingWatcher = std::function<void(const QImage& raster, const QRect& area)>;
+    void watchDrawing(DrawingWatcher watcher) { drawingWatcher_ = std::move(watcher); }
+
 signals:
     void MouseDown(int Button, int Shift, float X, float Y);
     void MouseMove(int Button, int Shift, float X, float Y);
@@ -103,6 +110,7 @@ private:
     void paintPictureOnRaster() const;
     QColor color(OLE_COLOR value) const { return resolveColor(value, palette()); }
     void applyPointer();
+    void aboutToDraw(const QRect& area) const;
 
     // A canvas is often resized several times in a row (laid out, then given another canvas's
     // height and width), so a new size is only noted, and the raster takes it when it is next
@@ -118,6 +126,7 @@ private:
     // Declared after the raster, so that it closes before the raster goes.
     mutable std::unique_ptr<QPainter> linePainter_;
     QPen linePen_;
+    DrawingWatcher drawingWatcher_;
     StdPicture picture_;
     QFont font_;
     OLE_COLOR backColor_ = vbButtonFace;
