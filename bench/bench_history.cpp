@@ -10,7 +10,8 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "support/freehand_segment.h"
-#include "support/ratio_reporter.h"
+#include "support/goals.h"
+#include "support/scribble_widget.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -90,9 +91,10 @@ void BM_StrokeSegmentRecorded(benchmark::State& state) {
     }
 }
 
-// The fixed cost of a stroke with undo recording, paid once at its press (a copy of the raster)
-// and once at its release (finding the changed tiles): a 40-segment stroke from press to
-// release, against the same 40 segments drawn with the action already open.
+// A whole stroke with undo recording: 40 segments from press to release, the tiles each first
+// draws on copied as it goes and compared at the release; against the same 40 segments drawn
+// with the action already open (no press nor release), and against the same events to a minimal
+// scribble widget, which records nothing.
 std::vector<QPointF> strokePath(int i) {
     std::vector<QPointF> points;
     const double y0 = 100 + (i % 50) * 10;
@@ -138,6 +140,40 @@ void BM_WholeStroke(benchmark::State& state) {
     if (!pressAndRelease) {
         QApplication::sendEvent(canvas, &up);
     }
+}
+
+// The same strokes, press to release, to a shown minimal scribble widget.
+void BM_WholeStrokeScribble(benchmark::State& state) {
+    ScribbleWidget scribble;
+    scribble.show();
+    if (!QTest::qWaitForWindowExposed(&scribble)) {
+        state.SkipWithError("window not exposed");
+        return;
+    }
+    const auto event = [&scribble](QEvent::Type type, QPointF pixels, Qt::MouseButtons buttons) {
+        return std::make_unique<QMouseEvent>(
+            type, pixels, scribble.mapToGlobal(pixels),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    };
+    std::vector<std::vector<std::unique_ptr<QMouseEvent>>> strokes;
+    for (int i = 0; i < 8; ++i) {
+        std::vector<std::unique_ptr<QMouseEvent>> events;
+        for (const QPointF& point : strokePath(i)) {
+            events.push_back(event(QEvent::MouseMove, point, Qt::LeftButton));
+        }
+        strokes.push_back(std::move(events));
+    }
+    const auto down = event(QEvent::MouseButtonPress, SegmentStart, Qt::LeftButton);
+    const auto up = event(QEvent::MouseButtonRelease, SegmentStart, Qt::NoButton);
+    int i = 0;
+    for (auto _ : state) {
+        QApplication::sendEvent(&scribble, down.get());
+        for (const auto& move : strokes[i++ % strokes.size()]) {
+            QApplication::sendEvent(&scribble, move.get());
+        }
+        QApplication::sendEvent(&scribble, up.get());
+    }
+    QCoreApplication::processEvents();
 }
 
 // A canvas of the editor's size with a template-like drawing and some marks, as a draft holds.
@@ -215,23 +251,26 @@ void BM_HistoryMemoryOf1000Strokes(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RawDrawLine)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrokeSegmentRecorded)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WholeStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DraftCopyOnWindowThread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DraftEncodeAndWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryMemoryOf1000Strokes)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_StrokeSegmentRecorded/10", "BM_RawDrawLine/10"},
-                            {"BM_StrokeSegmentRecorded/50", "BM_RawDrawLine/50"},
-                            {"BM_WholeStroke/1", "BM_WholeStroke/0"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::add("BM_RawDrawLine", BM_RawDrawLine)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+    bench::add("BM_StrokeSegmentRecorded", BM_StrokeSegmentRecorded)
+        ->Arg(10)
+        ->Arg(50)
+        ->Unit(benchmark::kMicrosecond);
+    bench::add("BM_WholeStroke", BM_WholeStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+    bench::add("BM_WholeStrokeScribble", BM_WholeStrokeScribble)->Unit(benchmark::kMicrosecond);
+    bench::add("BM_DraftCopyOnWindowThread", BM_DraftCopyOnWindowThread)
+        ->Unit(benchmark::kMillisecond);
+    bench::add("BM_DraftEncodeAndWrite", BM_DraftEncodeAndWrite)->Unit(benchmark::kMillisecond);
+    bench::add("BM_HistoryMemoryOf1000Strokes", BM_HistoryMemoryOf1000Strokes)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    return bench::runBenchmarks(
+        argc, argv,
+        {{"stroke_with_undo", "BM_WholeStroke/1", "BM_WholeStrokeScribble", 1.30},
+         {"stroke_press_and_release", "BM_WholeStroke/1", "BM_WholeStroke/0", 1.30}});
 }
