@@ -9,6 +9,12 @@
 #include "platform/toolkit/toolkit_error.h"
 #include "platform/toolkit/vb_types.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QtEndian>
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -45,7 +51,73 @@ QImage gradient(int w, int h) {
     return image;
 }
 
+// A bitmap file built field by field, to make the variants and damaged headers that other
+// programs write. Pixels are random, the fourth byte of 32-bit pixels too.
+struct BitmapFile {
+    qint32 width = 5;
+    qint32 height = 3; // negative: top row first
+    quint16 bits = 24;
+    quint32 compression = 0;
+    quint32 infoBytes = 40;
+    quint32 alphaMask = 0;
+    quint16 planes = 1;
+    int gap = 0;     // bytes between the headers and the pixels
+    int missing = 0; // bytes cut off the end
+    bool noPixels = false;
+    qint32 dotsPerMeter = 2835;
+
+    QByteArray bytes() const {
+        QByteArray info(int(infoBytes), '\0');
+        auto* at = reinterpret_cast<uchar*>(info.data());
+        qToLittleEndian(infoBytes, at);
+        qToLittleEndian(width, at + 4);
+        qToLittleEndian(height, at + 8);
+        qToLittleEndian(planes, at + 12);
+        qToLittleEndian(bits, at + 14);
+        qToLittleEndian(compression, at + 16);
+        qToLittleEndian(dotsPerMeter, at + 24);
+        qToLittleEndian(dotsPerMeter, at + 28);
+        QByteArray masks(12, '\0');
+        const quint32 colourMasks[] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+        if (compression == 3 && infoBytes == 40) {
+            for (int i = 0; i < 3; ++i) {
+                qToLittleEndian(colourMasks[i], reinterpret_cast<uchar*>(masks.data()) + 4 * i);
+            }
+            info += masks;
+        } else if (compression == 3 || infoBytes > 40) {
+            for (int i = 0; i < 3; ++i) {
+                qToLittleEndian(colourMasks[i], at + 40 + 4 * i);
+            }
+            qToLittleEndian(alphaMask, at + 52);
+        }
+        const qint64 stride = (qint64(qAbs(width)) * bits + 31) / 32 * 4;
+        QByteArray pixels(noPixels ? 0 : stride * qAbs(height), '\0');
+        QRandomGenerator random(quint32(width * 7 + height));
+        for (char& byte : pixels) {
+            byte = char(random.bounded(256));
+        }
+        QByteArray file("BM");
+        QByteArray fields(12, '\0');
+        const quint32 pixelsAt = 14 + quint32(info.size()) + quint32(gap);
+        qToLittleEndian(quint32(pixelsAt + pixels.size()), reinterpret_cast<uchar*>(fields.data()));
+        qToLittleEndian(pixelsAt, reinterpret_cast<uchar*>(fields.data()) + 8);
+        file += fields + info + QByteArray(gap, '\0') + pixels;
+        file.chop(missing);
+        return file;
+    }
+};
+
+QImage readByQt(const QByteArray& file) {
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    return reader.read();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(BitmapFile)
 
 class TstToolkit : public QObject {
     Q_OBJECT
@@ -324,6 +396,149 @@ private slots:
         QCOMPARE(loaded.image().size(), QSize(100, 80));
         QCOMPARE(loaded.image().pixelColor(50, 10), QColor(Qt::red));
         QCOMPARE(loaded.image().pixelColor(50, 50), Green);
+    }
+
+    // The bitmaps read a row at a time come out as Qt's bitmap reader makes them: format,
+    // pixels and resolution, whatever the row padding, the order of the rows or the pixel kind.
+    void plainBitmapsLoadAsQtReadsThem_data() {
+        QTest::addColumn<BitmapFile>("file");
+        for (const qint32 width : {1, 2, 3, 5, 13, 1000}) {
+            BitmapFile f;
+            f.width = width;
+            f.height = 7;
+            QTest::addRow("24-bit, %d wide", width) << f;
+        }
+        BitmapFile f;
+        f.height = -4;
+        QTest::addRow("24-bit top-down") << f;
+        f = {};
+        f.gap = 6;
+        f.dotsPerMeter = 0;
+        QTest::addRow("24-bit, pixels after a gap, no resolution") << f;
+        f = {};
+        f.bits = 32;
+        QTest::addRow("32-bit, fourth byte unused") << f;
+        f.height = -3;
+        QTest::addRow("32-bit top-down") << f;
+        f = {};
+        f.bits = 32;
+        f.compression = 3;
+        QTest::addRow("32-bit, colour masks after the header") << f;
+        f.infoBytes = 124;
+        f.alphaMask = 0xFF000000u;
+        QTest::addRow("32-bit with alpha, version 5 header") << f;
+        f.height = -3;
+        f.infoBytes = 108;
+        QTest::addRow("32-bit with alpha, version 4 header, top-down") << f;
+        f = {};
+        f.bits = 32;
+        f.compression = 3;
+        f.infoBytes = 124;
+        QTest::addRow("32-bit, version 5 header without alpha") << f;
+        // Not read here: left to Qt's reader, as every other file.
+        f = {};
+        f.bits = 16;
+        QTest::addRow("16-bit") << f;
+        f = {};
+        f.bits = 8;
+        QTest::addRow("8-bit without a colour table") << f;
+    }
+    void plainBitmapsLoadAsQtReadsThem() {
+        QFETCH(BitmapFile, file);
+        const QByteArray bytes = file.bytes();
+        const QImage expected = readByQt(bytes);
+        QImage loaded;
+        try {
+            loaded = LoadPictureFromData(bytes).image();
+        } catch (const ToolkitError&) {
+            QVERIFY2(expected.isNull(), "refused a bitmap that Qt reads");
+            return;
+        }
+        QVERIFY(!expected.isNull());
+        QCOMPARE(loaded.format(), expected.format());
+        QCOMPARE(loaded, expected);
+        QCOMPARE(loaded.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(loaded.dotsPerMeterY(), expected.dotsPerMeterY());
+    }
+
+    // Damaged headers and rows are refused, never shown as some other picture.
+    void damagedBitmapsAreRefused_data() {
+        QTest::addColumn<BitmapFile>("file");
+        BitmapFile f;
+        f.missing = 1;
+        QTest::addRow("last row cut short") << f;
+        f.bits = 32;
+        f.height = -3;
+        QTest::addRow("32-bit top-down, last row cut short") << f;
+        f = {};
+        f.missing = int(f.bytes().size()) - 30;
+        QTest::addRow("header cut short") << f;
+        f = {};
+        f.width = 0;
+        QTest::addRow("no width") << f;
+        f.width = -5;
+        QTest::addRow("negative width") << f;
+        f = {};
+        f.height = 0;
+        QTest::addRow("no height") << f;
+        f = {};
+        f.gap = 1 << 20;
+        f.missing = 1 << 20;
+        QTest::addRow("pixels said to start past the end") << f;
+        // Rows for 60000 x 60000 pixels are refused before anything is allocated for them.
+        f = {};
+        f.width = 60000;
+        f.height = 60000;
+        f.noPixels = true;
+        QTest::addRow("oversized, well-formed header") << f;
+        f.bits = 32;
+        f.compression = 3;
+        f.infoBytes = 124;
+        f.alphaMask = 0xFF000000u;
+        QTest::addRow("oversized, version 5 header") << f;
+    }
+    void damagedBitmapsAreRefused() {
+        QFETCH(BitmapFile, file);
+        try {
+            LoadPictureFromData(file.bytes());
+            QFAIL("no failure");
+        } catch (const ToolkitError& error) {
+            QCOMPARE(error.Number(), 481);
+        }
+    }
+
+    // The file SavePicture writes is the one Qt's bitmap writer makes of the 24-bit picture,
+    // whatever the width's row padding; it replaces an older file and leaves nothing beside it.
+    void savedBitmapIsQtsBitmap_data() {
+        QTest::addColumn<QImage>("picture");
+        for (const int width : {1, 2, 3, 4, 5, 999}) {
+            QImage picture = gradient(width + 1, 6).copy(0, 0, width, 6);
+            picture.setDotsPerMeterX(3780);
+            QTest::addRow("%d wide", width) << picture;
+        }
+        QImage alpha(7, 3, QImage::Format_ARGB32);
+        alpha.fill(QColor(200, 100, 50, 128));
+        QTest::addRow("with alpha") << alpha;
+    }
+    void savedBitmapIsQtsBitmap() {
+        QFETCH(QImage, picture);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("saved.jpg"));
+        {
+            QFile older(path);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write(QByteArray(100000, 'x'));
+        }
+        SavePicture(StdPicture(picture), path);
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "bmp").write(picture.convertToFormat(QImage::Format_RGB888)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("saved.jpg")});
     }
 
     void loadPictureFailures_data() {

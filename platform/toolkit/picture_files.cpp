@@ -1,13 +1,15 @@
 #include "platform/toolkit/picture_files.h"
 
 #include "platform/os/paths.h"
+#include "platform/toolkit/bitmap_file.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace talven::toolkit {
 
@@ -99,6 +101,15 @@ StdPicture LoadPictureFromData(const QByteArray& data) {
         }
         return StdPicture(std::move(image), hotSpot);
     }
+    QImage bitmap;
+    switch (readPlainBitmap(data, qint64(PictureAllocationLimitMB) * 1024 * 1024, bitmap)) {
+    case PlainBitmap::Read:
+        return StdPicture(std::move(bitmap));
+    case PlainBitmap::Refused:
+        invalidPicture();
+    case PlainBitmap::NotPlain:
+        break;
+    }
     if (isTruncatedBitmap(data) || isTruncatedJpeg(data)) {
         invalidPicture();
     }
@@ -124,18 +135,31 @@ StdPicture LoadPicture(const QString& path) {
     return LoadPictureFromData(file.readAll());
 }
 
+namespace {
+
+// The bytes go to a temporary file beside the target, which is then renamed over it, so that a
+// failed write never leaves half a file. No flush to disk: this is a scratch file.
+bool replaceFile(const QString& nativePath, const QByteArray& bytes) {
+    QTemporaryFile file(nativePath + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        return false;
+    }
+    const QByteArray written = QFile::encodeName(file.fileName());
+    file.close();
+    if (std::rename(written.constData(), QFile::encodeName(nativePath).constData()) != 0) {
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
 void SavePicture(const StdPicture& picture, const QString& path) {
     if (picture.isNull()) {
         invalidPicture();
     }
-    // Written to a temporary file and renamed, so a failed write never leaves half a bitmap.
-    QSaveFile file(os::toNativePath(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
-    }
-    const QImage rgb = picture.image().convertToFormat(QImage::Format_RGB888);
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(rgb) || !file.commit()) {
+    if (!replaceFile(os::toNativePath(path), encodeBitmap24(picture.image()))) {
         throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
     }
 }
