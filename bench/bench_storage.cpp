@@ -1,14 +1,19 @@
-// The patient image store on the embedded SQLite database, each against the raw work measured in
-// the same run: SaveImage of the 1000 x 752 canvas against encoding the bitmap in memory,
-// writing the scratch file and inserting the blob with a prepared statement; LoadStoredImage
-// against selecting the blob with a prepared statement and decoding it; and opening the editor
-// with two stored images against the two raw loads plus an opening that loads nothing.
+// The patient image store on the embedded SQLite database, each against the least work for the
+// same job measured in the same run. SaveImage of the 1000 x 752 canvas (the scratch file, its
+// check by loading it, the stream and the row written through the recordset) against encoding
+// the 24-bit bitmap in memory and writing it with one prepared statement: an UPDATE of the
+// existing row, and an INSERT when there is none. LoadStoredImage (the row, the scratch file,
+// the picture on the canvas) against selecting the blob with a prepared statement and decoding
+// it in memory. Opening the editor with two stored images against the two raw loads plus an
+// opening that loads nothing.
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/toolkit/bitmap_file.h"
 #include "platform/toolkit/colors.h"
+#include "platform/toolkit/picture_files.h"
 #include "storage/patient_image_store.h"
 #include "support/admissions.h"
-#include "support/ratio_reporter.h"
+#include "support/goals.h"
 #include "support/sample_diagram.h"
 
 #include <QApplication>
@@ -37,6 +42,9 @@ struct Setup {
         lendDatabase(db);
         storeImage(db, "A1", "FB", picture);
         storeImage(db, "A1", "SIDE", picture);
+        // The rows the updating saves find.
+        storeImage(db, "A1", "BENCH", picture);
+        storeImage(db, "A1", "RAW", picture);
         objAD()->mvarDepartment = QStringLiteral("XX");
         form.Show();
         exposed = QTest::qWaitForWindowExposed(&form);
@@ -50,37 +58,66 @@ Setup& setup() {
     return instance;
 }
 
+const QString FileNameColumns = QStringLiteral("HospNum, IDNum, DoctorID, TransDate, FileName, "
+                                               "FileType, FileSize, imgnote, PatImage");
+
+// SaveImage of a row that exists (update) or does not (insert: the row is deleted, untimed,
+// before each save).
 void BM_SaveImage(benchmark::State& state) {
     Setup& s = setup();
+    const bool insert = state.range(0) != 0;
+    const QString name = insert ? QStringLiteral("NEW") : QStringLiteral("BENCH");
     for (auto _ : state) {
-        SaveImage(s.form, s.form.Picture1, QStringLiteral("BENCH"), QStringLiteral("DR-7"));
+        if (insert) {
+            state.PauseTiming();
+            s.db.run(QStringLiteral("DELETE FROM patient_data.tbpatientimage WHERE FileName = ?"),
+                     {name});
+            state.ResumeTiming();
+        }
+        SaveImage(s.form, s.form.Picture1, name, QStringLiteral("DR-7"));
         if (s.form.blnSaveOK != True) {
             state.SkipWithError("the save failed");
         }
     }
 }
 
+// The least work for the same row: the 24-bit bitmap encoded in memory a row at a time and
+// written with one prepared UPDATE (or INSERT) of the same nine values.
 void BM_SaveRaw(benchmark::State& state) {
     Setup& s = setup();
-    const QString path = s.form.strDrive + QStringLiteral("/temp/raw.bmp");
-    QSqlQuery insert(s.db.db());
-    insert.prepare(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
-                                  "PatImage) VALUES ('A1', 'RAW', ?)"));
+    const bool insert = state.range(0) != 0;
+    const QString name = insert ? QStringLiteral("RAWNEW") : QStringLiteral("RAW");
+    QSqlQuery write(s.db.db());
+    write.prepare(insert ? QStringLiteral("INSERT INTO patient_data.tbpatientimage (%1) VALUES "
+                                          "(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(FileNameColumns)
+                         : QStringLiteral("UPDATE patient_data.tbpatientimage SET HospNum = ?, "
+                                          "IDNum = ?, DoctorID = ?, TransDate = ?, FileName = ?, "
+                                          "FileType = ?, FileSize = ?, imgnote = ?, PatImage = ? "
+                                          "WHERE IDNum = ? AND FileName = ?"));
     for (auto _ : state) {
-        QByteArray bitmap;
-        QBuffer buffer(&bitmap);
-        buffer.open(QIODevice::WriteOnly);
-        s.form.Picture1->raster().save(&buffer, "BMP");
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bitmap);
-        file.close();
-        insert.addBindValue(bitmap);
-        if (!insert.exec()) {
-            state.SkipWithError("the insert failed");
+        if (insert) {
+            state.PauseTiming();
+            s.db.run(QStringLiteral("DELETE FROM patient_data.tbpatientimage WHERE FileName = ?"),
+                     {name});
+            state.ResumeTiming();
+        }
+        const QByteArray bitmap = encodeBitmap24(s.form.Picture1->raster());
+        for (const QVariant& value :
+             {QVariant(QStringLiteral("H1")), QVariant(QStringLiteral("A1")),
+              QVariant(QStringLiteral("DR-7")), QVariant(QDateTime::currentDateTime()),
+              QVariant(name), QVariant(QStringLiteral("image/jpg")), QVariant(100),
+              QVariant(QStringLiteral("Photo")), QVariant(bitmap)}) {
+            write.addBindValue(value);
+        }
+        if (!insert) {
+            write.addBindValue(QStringLiteral("A1"));
+            write.addBindValue(name);
+        }
+        if (!write.exec() || write.numRowsAffected() != 1) {
+            state.SkipWithError("the write failed");
         }
     }
-    s.db.run(QStringLiteral("DELETE FROM patient_data.tbpatientimage WHERE FileName = 'RAW'"));
 }
 
 void BM_LoadStoredImage(benchmark::State& state) {
@@ -97,8 +134,7 @@ QImage loadRaw(QSqlQuery& select, const QString& name) {
     select.addBindValue(name);
     select.exec();
     select.next();
-    QImage image;
-    image.loadFromData(select.value(0).toByteArray(), "BMP");
+    const QImage image = LoadPictureFromData(select.value(0).toByteArray()).image();
     select.finish();
     return image;
 }
@@ -163,22 +199,23 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    bench::add("BM_SaveRaw", BM_SaveRaw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    bench::add("BM_SaveImage", BM_SaveImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
     for (const auto& [name, function] :
          std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
-             {"BM_SaveRaw", BM_SaveRaw},
-             {"BM_SaveImage", BM_SaveImage},
              {"BM_LoadRaw", BM_LoadRaw},
              {"BM_LoadStoredImage", BM_LoadStoredImage},
              {"BM_OpenPlusRawLoads", BM_OpenPlusRawLoads},
              {"BM_OpenWithTwoStoredImages", BM_OpenWithTwoStoredImages}}) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+        bench::add(name, function)->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_SaveImage", "BM_SaveRaw"},
-                            {"BM_LoadStoredImage", "BM_LoadRaw"},
-                            {"BM_OpenWithTwoStoredImages", "BM_OpenPlusRawLoads"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int result =
+        bench::runBenchmarks(argc, argv,
+                             {{"save_update", "BM_SaveImage/0", "BM_SaveRaw/0", 2.00},
+                              {"save_insert", "BM_SaveImage/1", "BM_SaveRaw/1", 2.00},
+                              {"load_stored_image", "BM_LoadStoredImage", "BM_LoadRaw", 1.50},
+                              {"open_with_two_stored_images", "BM_OpenWithTwoStoredImages",
+                               "BM_OpenPlusRawLoads", 1.25}});
     objAD()->setUser(nullptr);
-    return 0;
+    return result;
 }

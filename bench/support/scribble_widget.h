@@ -37,7 +37,9 @@ protected:
         const QPointF to = event->position();
         painter_->drawLine(last_, to);
         const double margin = pen_.widthF() / 2 + 2;
-        update(QRectF(last_, to).normalized().adjusted(-margin, -margin, margin, margin)
+        update(QRectF(last_, to)
+                   .normalized()
+                   .adjusted(-margin, -margin, margin, margin)
                    .toAlignedRect());
         last_ = to;
     }

@@ -106,6 +106,20 @@ bool holdsEveryRow(const QByteArray& file, const Header& header) {
            file.size();
 }
 
+// Turns the rows upside down in place, a row at a time.
+void reverseRows(QImage& image) {
+    const size_t bytes = size_t(image.bytesPerLine());
+    QByteArray spare(qsizetype(bytes), Qt::Uninitialized);
+    uchar* const bits = image.bits();
+    for (int top = 0, bottom = image.height() - 1; top < bottom; ++top, --bottom) {
+        uchar* upper = bits + qsizetype(top) * qsizetype(bytes);
+        uchar* lower = bits + qsizetype(bottom) * qsizetype(bytes);
+        std::memcpy(spare.data(), upper, bytes);
+        std::memcpy(upper, lower, bytes);
+        std::memcpy(lower, spare.constData(), bytes);
+    }
+}
+
 } // namespace
 
 QByteArray encodeBitmap24(const QImage& image) {
@@ -153,13 +167,15 @@ PlainBitmap readPlainBitmap(const QByteArray& file, qint64 pixelByteLimit, QImag
     const int width = int(header.width);
     const int height = int(header.height);
     if (header.bitsPerPixel == 24) {
-        // The rows as they lie in the file, converted in one go, then turned the right way up in
-        // place.
+        // The rows as they lie in the file, their bytes put in red, green, blue order and turned
+        // the right way up, then widened: Qt converts those two ways many times faster than it
+        // widens blue, green, red rows at once.
         const QImage rows(pixels, width, height, stride, QImage::Format_BGR888);
-        image = rows.convertToFormat(QImage::Format_RGB32);
+        QImage rgb = rows.convertToFormat(QImage::Format_RGB888);
         if (header.bottomUp) {
-            image = std::move(image).mirrored(false, true);
+            reverseRows(rgb);
         }
+        image = rgb.convertToFormat(QImage::Format_RGB32);
     } else {
         // 32-bit rows are read as words: an unaligned start is copied to an aligned one first.
         QByteArray aligned;
@@ -168,14 +184,10 @@ PlainBitmap readPlainBitmap(const QByteArray& file, qint64 pixelByteLimit, QImag
             pixels = reinterpret_cast<const uchar*>(aligned.constData());
         }
         const QImage rows(pixels, width, height, stride, QImage::Format_ARGB32);
-        if (header.alpha) {
-            image = header.bottomUp ? rows.mirrored(false, true) : rows.copy();
-        } else {
-            // The unused fourth byte becomes an opaque alpha.
-            image = rows.convertToFormat(QImage::Format_RGB32);
-            if (header.bottomUp) {
-                image = std::move(image).mirrored(false, true);
-            }
+        // The unused fourth byte of pixels without alpha becomes an opaque alpha.
+        image = header.alpha ? rows.copy() : rows.convertToFormat(QImage::Format_RGB32);
+        if (header.bottomUp && !image.isNull()) {
+            reverseRows(image);
         }
     }
     if (image.isNull()) {
