@@ -1,11 +1,13 @@
 // One freehand pencil segment at pen width 8, from the pointer move event delivered to the front
 // canvas to its raster updated and the segment's rectangle scheduled for repainting, against the
-// same segment drawn with QPainter::drawLine straight onto a QImage of the canvas's size.
+// same move delivered to a minimal scribble widget (the event, drawLine, the update of the dirty
+// rectangle), and beside the bare drawLine onto a QImage of the canvas's size.
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "support/freehand_segment.h"
-#include "support/ratio_reporter.h"
+#include "support/goals.h"
+#include "support/scribble_widget.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -16,19 +18,32 @@ namespace {
 
 using namespace bench;
 
-// The baseline as any code drawing one segment per event must do it: a painter opened on the
-// image for each segment.
-void BM_RawDrawLineWithPainter(benchmark::State& state) {
-    QImage image = whiteCanvasRaster();
-    const QPointF end = segmentEnd(state);
+// The same left-button moves, back and forth, to a shown minimal scribble widget.
+void BM_ScribbleSegment(benchmark::State& state) {
+    ScribbleWidget scribble;
+    scribble.show();
+    if (!QTest::qWaitForWindowExposed(&scribble)) {
+        state.SkipWithError("window not exposed");
+        return;
+    }
+    const auto leftButtonMove = [&scribble](QPointF pixels) {
+        return QMouseEvent(QEvent::MouseMove, pixels, scribble.mapToGlobal(pixels), Qt::NoButton,
+                           Qt::LeftButton, Qt::NoModifier);
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, SegmentStart, scribble.mapToGlobal(SegmentStart),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent toStart = leftButtonMove(SegmentStart);
+    QMouseEvent toEnd = leftButtonMove(segmentEnd(state));
+    QApplication::sendEvent(&scribble, &press);
     bool forth = true;
     for (auto _ : state) {
-        QPainter painter(&image);
-        painter.setPen(pencil());
-        painter.drawLine(forth ? end : SegmentStart, forth ? SegmentStart : end);
+        QApplication::sendEvent(&scribble, forth ? &toEnd : &toStart);
         forth = !forth;
     }
-    benchmark::DoNotOptimize(image.constBits());
+    if (scribble.raster().pixelColor(SegmentStart.toPoint()) != QColor(Qt::red)) {
+        state.SkipWithError("the segment was not drawn");
+    }
+    QCoreApplication::processEvents();
 }
 
 // Left-button moves delivered to the front canvas of a shown editor window: the toolkit's event,
@@ -72,21 +87,20 @@ void BM_FreehandSegment(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RawDrawLine)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawDrawLineWithPainter)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FreehandSegment)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_FreehandSegment/10", "BM_RawDrawLine/10"},
-                            {"BM_FreehandSegment/50", "BM_RawDrawLine/50"},
-                            {"BM_FreehandSegment/10", "BM_RawDrawLineWithPainter/10"},
-                            {"BM_FreehandSegment/50", "BM_RawDrawLineWithPainter/50"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    for (const auto& [name, function] :
+         std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
+             {"BM_RawDrawLine", BM_RawDrawLine},
+             {"BM_ScribbleSegment", BM_ScribbleSegment},
+             {"BM_FreehandSegment", BM_FreehandSegment}}) {
+        bench::add(name, function)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+    }
+    return bench::runBenchmarks(
+        argc, argv,
+        {{"freehand_segment_10px", "BM_FreehandSegment/10", "BM_ScribbleSegment/10", 1.10},
+         {"freehand_segment_50px", "BM_FreehandSegment/50", "BM_ScribbleSegment/50", 1.10}});
 }

@@ -6,7 +6,7 @@
 #include "platform/toolkit/pdf_printer.h"
 #include "platform/toolkit/printer.h"
 #include "support/admissions.h"
-#include "support/ratio_reporter.h"
+#include "support/goals.h"
 #include "support/sample_diagram.h"
 
 #include <QApplication>
@@ -78,12 +78,13 @@ void BM_PrintPageToPdf(benchmark::State& state) {
     state.counters["pdf_bytes"] = double(bytes);
     Printer().setBackend(std::move(previous));
 }
-BENCHMARK(BM_PrintPageToPdf)->Unit(benchmark::kMillisecond);
 
-// The same page drawn straight onto a PDF QPrinter.
+// The same page drawn straight onto a PDF QPrinter, its file handled as the measured side
+// handles its own: a new file in an empty folder, checked once written, removed untimed.
 void BM_RawPdfPage(benchmark::State& state) {
     Setup& s = setup();
-    const QString file = QDir(s.out.path()).filePath(QStringLiteral("raw.pdf"));
+    const QString file = QDir(s.out.path()).filePath(QStringLiteral("report-0001.pdf"));
+    removeFiles(s.out.path());
     const QStringList texts = {"VELDRA MEDICAL CENTER",
                                "Casmere, Del Varo",
                                "MEDICAL EXAMINATION REPORT",
@@ -121,13 +122,16 @@ void BM_RawPdfPage(benchmark::State& state) {
         }
         painter.drawImage(QRectF(0, 4200 * scale, 12000 * scale, 10000 * scale), s.picture);
         painter.end();
-        state.PauseTiming();
         bytes = QFileInfo(file).size();
+        if (bytes == 0) {
+            state.SkipWithError("no page written");
+        }
+        state.PauseTiming();
+        removeFiles(s.out.path());
         state.ResumeTiming();
     }
     state.counters["pdf_bytes"] = double(bytes);
 }
-BENCHMARK(BM_RawPdfPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -136,10 +140,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_PrintPageToPdf", "BM_RawPdfPage"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::add("BM_RawPdfPage", BM_RawPdfPage)->Unit(benchmark::kMillisecond);
+    bench::add("BM_PrintPageToPdf", BM_PrintPageToPdf)->Unit(benchmark::kMillisecond);
+    return bench::runBenchmarks(
+        argc, argv, {{"print_page_to_pdf", "BM_PrintPageToPdf", "BM_RawPdfPage", 1.25}});
 }
