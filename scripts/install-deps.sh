@@ -9,7 +9,7 @@ packages=(
     fonts-liberation
     libbenchmark-dev
     libpaper-dev libcups2-dev cups printer-driver-cups-pdf
-    xvfb xauth xdotool imagemagick poppler-utils python3 libx11-dev
+    xvfb xauth xdotool imagemagick poppler-utils python3 libx11-dev libxtst-dev
 )
 
 sudo_cmd=()
