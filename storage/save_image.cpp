@@ -8,6 +8,7 @@
 #include "platform/toolkit/picture_files.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
     try {
         const QString path = form.strDrive + QStringLiteral("\\temp\\") +
                              scratchFileName(fileName) + QStringLiteral(".jpg");
+        requirePrivateScratchFolder(path);
         SavePicture(canvas->Image(), path);
 
         if (LoadPicture(path).isNull()) {
