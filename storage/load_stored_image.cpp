@@ -9,6 +9,7 @@
 #include "platform/toolkit/toolkit_error.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_file_lock.h"
 #include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
 
@@ -71,10 +72,14 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         stream.Open();
         stream.Write(rs.Fields(QStringLiteral("PatImage")).Value().toByteArray());
 
-        LoadFile file(form.strDrive + QStringLiteral("\\") +
-                      scratchFileName(rs.Fields(QStringLiteral("FileName")).Value().toString()) +
-                      QStringLiteral(".bmp"));
-        requirePrivateScratchFolder(file.path());
+        const QString path =
+            form.strDrive + QStringLiteral("\\") +
+            scratchFileName(rs.Fields(QStringLiteral("FileName")).Value().toString()) +
+            QStringLiteral(".bmp");
+        requirePrivateScratchFolder(path);
+        // Held until the file is gone again, also when the load fails.
+        const ScratchFileLock held(path);
+        LoadFile file(path);
         stream.SaveToFile(file.path(), adSaveCreateOverWrite);
         file.markWritten();
 

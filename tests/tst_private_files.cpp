@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -218,6 +219,51 @@ private slots:
                  qPrintable(messages.shown.first().prompt));
         QCOMPARE(modeOf(drive), 0700);
         QVERIFY(!QFileInfo::exists(drive + QStringLiteral("/temp/FB.jpg")));
+    }
+
+    // Two editors of one user share the scratch names: while one holds a scratch file, the other
+    // neither overwrites it nor reads it back as its own patient's image.
+    void scratchFileHeldByAnotherEditor_data() {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("save") << true;
+        QTest::newRow("load") << false;
+    }
+    void scratchFileHeldByAnotherEditor() {
+        QFETCH(bool, saving);
+        TestDatabase db;
+        QImage stored(1000, 752, QImage::Format_RGB32);
+        stored.fill(Qt::green);
+        QVERIFY(db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
+                                      "PatImage) VALUES (?, ?, ?)"),
+                       {IdNum, QStringLiteral("FB"), bitmapOf(stored)}));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        const QString scratch = saving ? fx.form.strDrive + QStringLiteral("/temp/FB.jpg")
+                                       : fx.form.strDrive + QStringLiteral("/FB.bmp");
+        QFile other(scratch);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("the other editor's patient");
+        other.close();
+        QLockFile otherEditor(scratch + QStringLiteral(".lock"));
+        QVERIFY(otherEditor.tryLock());
+
+        MessageRecorder messages;
+        if (saving) {
+            fx.form.Picture1->Line(1500, 1500, 6000, 4500);
+            SaveImage(fx.form, fx.form.Picture1, QStringLiteral("FB"), QStringLiteral("DR-1"));
+            QCOMPARE(fx.form.blnSaveOK, False);
+        } else {
+            QVERIFY(!LoadStoredImage(fx.form, fx.form.Picture1, QStringLiteral("FB")));
+        }
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown.first().prompt.contains(QLatin1String("another editor")),
+                 qPrintable(messages.shown.first().prompt));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("the other editor's patient"));
+        const auto rows =
+            db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().first().toByteArray(), bitmapOf(stored));
     }
 
     // What is written is the user's alone: the scratch files 0600, the folders 0700.
