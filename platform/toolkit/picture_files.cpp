@@ -1,15 +1,13 @@
 #include "platform/toolkit/picture_files.h"
 
 #include "platform/os/paths.h"
+#include "platform/os/private_files.h"
 #include "platform/toolkit/bitmap_file.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace talven::toolkit {
 
@@ -121,46 +119,38 @@ StdPicture LoadPictureFromData(const QByteArray& data) {
 }
 
 StdPicture LoadPicture(const QString& path) {
-    QFile file(os::toNativePath(path));
-    if (!file.exists()) {
+    const qint64 limit = qint64(PictureAllocationLimitMB) * 1024 * 1024;
+    // The pictures the window carries are built into the library.
+    if (path.startsWith(QLatin1Char(':'))) {
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly)) {
+            throw ToolkitError(53, QStringLiteral("File not found: %1").arg(path));
+        }
+        return LoadPictureFromData(resource.readAll());
+    }
+    os::ReadOutcome read = os::readRegularFile(os::toNativePath(path), limit);
+    if (read.missing) {
         throw ToolkitError(53, QStringLiteral("File not found: %1").arg(path));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    if (!read.bytes) {
+        if (read.tooLarge) {
+            invalidPicture();
+        }
+        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(read.problem));
     }
-    const qint64 limit = qint64(PictureAllocationLimitMB) * 1024 * 1024;
-    if (file.size() > limit) {
-        invalidPicture();
-    }
-    return LoadPictureFromData(file.readAll());
+    return LoadPictureFromData(*read.bytes);
 }
-
-namespace {
-
-// The bytes go to a temporary file beside the target, which is then renamed over it, so that a
-// failed write never leaves half a file. No flush to disk: this is a scratch file.
-bool replaceFile(const QString& nativePath, const QByteArray& bytes) {
-    QTemporaryFile file(nativePath + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-        return false;
-    }
-    const QByteArray written = QFile::encodeName(file.fileName());
-    file.close();
-    if (std::rename(written.constData(), QFile::encodeName(nativePath).constData()) != 0) {
-        return false;
-    }
-    file.setAutoRemove(false);
-    return true;
-}
-
-} // namespace
 
 void SavePicture(const StdPicture& picture, const QString& path) {
     if (picture.isNull()) {
         invalidPicture();
     }
-    if (!replaceFile(os::toNativePath(path), encodeBitmap24(picture.image()))) {
-        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    // Written to a private temporary file and renamed, so a failed write never leaves half a
+    // bitmap and a link at the path is never followed.
+    const os::WriteOutcome written =
+        os::writePrivateFile(os::toNativePath(path), encodeBitmap24(picture.image()), false);
+    if (!written.ok()) {
+        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(written.problem));
     }
 }
 
