@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace talven;
 using namespace talven::toolkit;
 
@@ -53,9 +55,18 @@ struct Setup {
     }
 };
 
-Setup& setup() {
-    static Setup instance;
+// Made by the first benchmark that needs it and gone before the application: its window may not
+// outlive QApplication.
+std::unique_ptr<Setup>& setupHolder() {
+    static std::unique_ptr<Setup> instance;
     return instance;
+}
+
+Setup& setup() {
+    if (!setupHolder()) {
+        setupHolder() = std::make_unique<Setup>();
+    }
+    return *setupHolder();
 }
 
 const QString FileNameColumns = QStringLiteral("HospNum, IDNum, DoctorID, TransDate, FileName, "
@@ -216,6 +227,7 @@ int main(int argc, char** argv) {
                               {"load_stored_image", "BM_LoadStoredImage", "BM_LoadRaw", 1.50},
                               {"open_with_two_stored_images", "BM_OpenWithTwoStoredImages",
                                "BM_OpenPlusRawLoads", 1.25}});
+    setupHolder().reset();
     objAD()->setUser(nullptr);
     return result;
 }

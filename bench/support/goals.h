@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@ struct Goal {
     double target;
 };
 
-inline void printGoal(const Goal& goal, double ratio) {
-    std::printf("goal %s: %.2fx (target %.2fx) %s\n", goal.name.c_str(), ratio, goal.target,
-                ratio <= goal.target ? "met" : "missed");
+inline std::string goalLine(const Goal& goal, double ratio) {
+    char line[256];
+    std::snprintf(line, sizeof line, "goal %s: %.2fx (target %.2fx) %s\n", goal.name.c_str(), ratio,
+                  goal.target, ratio <= goal.target ? "met" : "missed");
+    return line;
 }
 
 // Console reporter that also prints, after the run, the ratio of each measured benchmark to its
@@ -45,14 +48,17 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // On the reporter's own stream, so that the lines come after its table.
+        std::ostream& out = GetOutputStream();
         for (const Goal& goal : goals_) {
             if (times_.count(goal.measured) && times_.count(goal.baseline) &&
                 times_[goal.baseline] > 0) {
-                printGoal(goal, times_[goal.measured] / times_[goal.baseline]);
+                out << goalLine(goal, times_[goal.measured] / times_[goal.baseline]);
             } else {
-                std::printf("goal %s: not measured in this run\n", goal.name.c_str());
+                out << "goal " << goal.name << ": not measured in this run\n";
             }
         }
+        out.flush();
     }
 
 private:
