@@ -443,103 +443,135 @@ def pdf_complete(path):
         return False
 
 
-def run(script, demo, work):
+def find_requirements():
+    """Chromium's path, once every tool the test needs is found; skips the test otherwise."""
     chromium = find_chromium()
     if not chromium:
         skip("Chromium is not installed (install chromium)")
-    for tool in ("xvfb-run", "x11vnc", "websockify", "convert"):
+    for tool in ("Xvfb", "xauth", "x11vnc", "websockify", "convert"):
         if not shutil.which(tool):
-            skip(f"{tool} is not installed (install xvfb, x11vnc, websockify, imagemagick)")
+            skip(f"{tool} is not installed (install xvfb, xauth, x11vnc, websockify, imagemagick)")
     if not os.path.exists(NOVNC_PAGE):
         skip("noVNC is not installed (install novnc)")
+    return chromium
 
+
+def served_address(host):
+    """The address the script prints, its web port and the folder the host prints into, once the
+    script has printed them; the ports it listens on are on loopback and ask for the password."""
+    address = wait_for("the address to open", lambda: re.search(
+        r"http://127\.0\.0\.1:(\d+)/vnc_lite\.html#\S*password=\w+", host.text()))
+    url, web_port = address.group(0), int(address.group(1))
+    if f"ssh -N -L {web_port}:127.0.0.1:{web_port} " not in host.text():
+        raise Failure(f"no SSH line for port {web_port}")
+    reports = wait_for("the folder of the PDF files", lambda: re.search(
+        r"no printer queue: report pages are printed into PDF files in (\S+)", host.text()))
+    for vnc_port in check_loopback_only(host, web_port):
+        check_vnc_needs_password(vnc_port)
+    return url, reports.group(1)
+
+
+def open_editor(browser, url):
+    """Opens the address and waits until the page shows the whole editor window."""
+    browser.open_page(1280, 900)
+    browser.call("Page.navigate", {"url": url})
+
+    def editor_shown():
+        state = browser.evaluate(PAGE_STATE)
+        return state if state and state.get("box", [])[2:] == list(WINDOW_SIZE) else None
+    try:
+        state = wait_for("the editor on the page", editor_shown)
+    except Failure as failure:
+        raise Failure(f"{failure}; the page shows {browser.evaluate(PAGE_STATE)}")
+    if not state["status"].startswith("Connected"):
+        raise Failure(f"the page says \"{state['status']}\"")
+    return Screen(browser, state)
+
+
+def draw_stroke(screen):
+    """A red freehand stroke along STROKE_Y, until the page shows it; returns its rectangle in
+    the window (a few pixels in from its ends)."""
+    screen.click(*RED_BUTTON)
+    left, top = CANVAS
+    screen.drag([(left + x, top + STROKE_Y) for x in range(STROKE_FROM, STROKE_TO + 1, 10)])
+    rect = (left + STROKE_FROM + 10, top + STROKE_Y - 5, STROKE_TO - STROKE_FROM - 20, 11)
+    try:
+        wait_for("the stroke on the page", lambda: screen.red_pixels(*rect) > 300)
+    except Failure as failure:
+        raise Failure(f"{failure} ({screen.red_pixels(*rect)} red pixels)")
+    return rect
+
+
+def check_screenshot(browser, screen, stroke, work):
+    """The page's screenshot, as a person sees it, shows the tool strip's red pen and the
+    stroke, and red nowhere else on the canvas."""
+    shot = base64.b64decode(browser.call("Page.captureScreenshot", {"format": "png"})["data"])
+    if os.environ.get("TALVEN_E2E_SCREENSHOT"):
+        with open(os.environ["TALVEN_E2E_SCREENSHOT"], "wb") as file:
+            file.write(shot)
+    left, top = CANVAS
+    seen = {}
+    for name, (x, y, width, height) in {"red pen": (98, 16, 25, 47), "stroke": stroke,
+                                        "elsewhere": (left + 400, top + 100, 300, 200)}.items():
+        corner, far = screen.page_point(x, y), screen.page_point(x + width, y + height)
+        seen[name] = red_in_picture(shot, work, int(corner[0]), int(corner[1]),
+                                    int(far[0] - corner[0]), int(far[1] - corner[1]), REDDISH)
+    print(f"red pixels in the page's screenshot: {seen}")
+    if seen["red pen"] < 50 or seen["stroke"] < 150 or seen["elsewhere"]:
+        raise Failure(f"the screenshot does not show the tool strip and the stroke: {seen}")
+
+
+def check_saved(screen, host, work):
+    """Save stores the front and back picture for the demo admission, with the stroke where it
+    was drawn and nothing red elsewhere."""
+    screen.click(*SAVE_BUTTON)
+    row = wait_for("the stored picture in the database", lambda: stored_picture(host.data))
+    hospnum, doctor, file_type, picture = row
+    if (hospnum, doctor) != ("H-000123", "DR-0042"):
+        raise Failure(f"the stored row is for {hospnum}, by {doctor}")
+    stroke = red_in_picture(picture, work, STROKE_FROM + 10, STROKE_Y - 5,
+                            STROKE_TO - STROKE_FROM - 20, 11)
+    elsewhere = red_in_picture(picture, work, 400, 100, 300, 200)
+    print(f"stored {file_type}, {len(picture)} bytes: red pixels on the stroke {stroke}, "
+          f"elsewhere {elsewhere}")
+    if stroke < 300 or elsewhere:
+        raise Failure("the stored picture does not hold the stroke where it was drawn")
+
+
+def check_printed(screen, reports):
+    screen.click(*PRINT_FRONT_BACK_BUTTON)
+    page = os.path.join(reports, "report-0001.pdf")
+    wait_for(f"a printed page in {reports}", lambda: pdf_complete(page))
+    print(f"printed {page}")
+
+
+def check_session_ends(screen, host):
+    """Exit closes the editor (nothing is unsaved), and the script ends well with every process
+    it started."""
+    screen.click(*EXIT_BUTTON)
+    try:
+        wait_for("the end of the session", lambda: host.process.poll() is not None)
+        wait_for("every process of the session to end", lambda: not host.processes(), 30)
+    except Failure as failure:
+        raise Failure(f"{failure}; still running: {host.describe_processes()}")
+    if host.process.returncode != 0:
+        raise Failure(f"the session ended with status {host.process.returncode}")
+
+
+def run(script, demo, work):
+    chromium = find_requirements()
     host = Host(script, demo, work)
     browser = None
     try:
-        address = wait_for("the address to open", lambda: re.search(
-            r"http://127\.0\.0\.1:(\d+)/vnc_lite\.html#\S*password=\w+", host.text()))
-        url, web_port = address.group(0), int(address.group(1))
-        if f"ssh -N -L {web_port}:127.0.0.1:{web_port} " not in host.text():
-            raise Failure(f"no SSH line for port {web_port}:\n{host.text()}")
-        reports = wait_for("the folder of the PDF files", lambda: re.search(
-            r"no printer queue: report pages are printed into PDF files in (\S+)",
-            host.text()))
-        reports = reports.group(1)
-        for vnc_port in check_loopback_only(host, web_port):
-            check_vnc_needs_password(vnc_port)
-
+        url, reports = served_address(host)
         browser = DevTools(chromium, work)
-        browser.open_page(1280, 900)
-        browser.call("Page.navigate", {"url": url})
-
-        def editor_shown():
-            state = browser.evaluate(PAGE_STATE)
-            if state and state.get("box", [0, 0, 0, 0])[2:] == list(WINDOW_SIZE):
-                return state
-            return None
-        try:
-            state = wait_for("the editor on the page", editor_shown)
-        except Failure as failure:
-            raise Failure(f"{failure}; the page shows {browser.evaluate(PAGE_STATE)}")
-        if not state["status"].startswith("Connected"):
-            raise Failure(f"the page says \"{state['status']}\"")
-        screen = Screen(browser, state)
-
-        screen.click(*RED_BUTTON)
-        left, top = CANVAS
-        screen.drag([(left + x, top + STROKE_Y) for x in range(STROKE_FROM, STROKE_TO + 1, 10)])
-        stroke_rect = (left + STROKE_FROM + 10, top + STROKE_Y - 5, STROKE_TO - STROKE_FROM - 20, 11)
-        try:
-            shown = wait_for("the stroke on the page", lambda: screen.red_pixels(*stroke_rect) > 300)
-        except Failure as failure:
-            raise Failure(f"{failure} ({screen.red_pixels(*stroke_rect)} red pixels)")
-
-        shot = base64.b64decode(browser.call("Page.captureScreenshot", {"format": "png"})["data"])
-        with open(os.path.join(work, "page.png"), "wb") as file:
-            file.write(shot)
-        if os.environ.get("TALVEN_E2E_SCREENSHOT"):
-            shutil.copy(os.path.join(work, "page.png"), os.environ["TALVEN_E2E_SCREENSHOT"])
-        # What the page shows, as a person sees it: the tool strip's red pen and the stroke.
-        seen = {}
-        for name, (x, y, width, height) in {
-                "red pen": (98, 16, 25, 47),
-                "stroke": stroke_rect,
-                "elsewhere": (left + 400, top + 100, 300, 200)}.items():
-            corner = screen.page_point(x, y)
-            far = screen.page_point(x + width, y + height)
-            seen[name] = red_in_picture(shot, work, int(corner[0]), int(corner[1]),
-                                        int(far[0] - corner[0]), int(far[1] - corner[1]), REDDISH)
-        print(f"red pixels in the page's screenshot: {seen}")
-        if seen["red pen"] < 50 or seen["stroke"] < 150 or seen["elsewhere"]:
-            raise Failure(f"the screenshot does not show the tool strip and the stroke: {seen}")
-
-        screen.click(*SAVE_BUTTON)
-        row = wait_for("the stored picture in the database", lambda: stored_picture(host.data))
-        hospnum, doctor, file_type, picture = row
-        if (hospnum, doctor) != ("H-000123", "DR-0042"):
-            raise Failure(f"the stored row is for {hospnum}, by {doctor}")
-        stroke = red_in_picture(picture, work, STROKE_FROM + 10, STROKE_Y - 5,
-                                STROKE_TO - STROKE_FROM - 20, 11)
-        elsewhere = red_in_picture(picture, work, 400, 100, 300, 200)
-        print(f"stored {file_type}, {len(picture)} bytes: red pixels on the stroke {stroke}, "
-              f"elsewhere {elsewhere}")
-        if stroke < 300 or elsewhere:
-            raise Failure("the stored picture does not hold the stroke where it was drawn")
-
-        screen.click(*PRINT_FRONT_BACK_BUTTON)
-        page = os.path.join(reports, "report-0001.pdf")
-        wait_for(f"a printed page in {reports}", lambda: pdf_complete(page))
-        print(f"printed {page}")
-
-        screen.click(*EXIT_BUTTON)
-        try:
-            wait_for("the end of the session", lambda: host.process.poll() is not None)
-            wait_for("every process of the session to end", lambda: not host.processes(), 30)
-        except Failure as failure:
-            raise Failure(f"{failure}; still running: {host.describe_processes()}")
-        if host.process.returncode != 0:
-            raise Failure(f"the session ended with status {host.process.returncode}")
-        print(f"page state at the end: {browser.evaluate(PAGE_STATE)['status']}")
+        screen = open_editor(browser, url)
+        stroke = draw_stroke(screen)
+        check_screenshot(browser, screen, stroke, work)
+        check_saved(screen, host, work)
+        check_printed(screen, reports)
+        check_session_ends(screen, host)
+        print(f"the page says at the end: {browser.evaluate(PAGE_STATE)['status']}")
     except Failure as failure:
         raise Failure(f"{failure}\n  script: " + host.text().replace("\n", "\n  script: "))
     finally:
