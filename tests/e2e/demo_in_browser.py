@@ -5,13 +5,14 @@ scripts/run-in-browser.sh runs the host in a virtual X server and prints a loopb
 headless Chromium, driven through its DevTools protocol over a pipe, opens it, waits for the
 editor on the page, draws a red stroke with mouse events, presses Save and then "Print Front and
 Back Views Only". The stored row is read back from the embedded database with the stroke at its
-place in the stored picture, the page is printed into a PDF file in the folder the host named (the
+place in the stored picture, the report page must be a PDF file in the folder the host named (the
 machine is given no printer queue), and a screenshot of the page must show the tool strip and the
 stroke. Exit ends the host, and with it every process the script started.
 
     demo_in_browser.py RUN_IN_BROWSER_SCRIPT DEMO_PROGRAM
 
-Exits 77 (skipped) where Chromium, x11vnc, websockify, noVNC or ImageMagick are missing.
+Exits 77 (skipped) where Chromium, Xvfb, x11vnc, websockify, noVNC or ImageMagick are missing;
+with TALVEN_REQUIRE_BROWSER=1 that is a failure.
 TALVEN_E2E_SCREENSHOT: where to copy the page's screenshot.
 """
 
@@ -49,6 +50,11 @@ class Failure(Exception):
 
 
 def skip(reason):
+    """Skips the test where a tool is missing, or fails it where the browser test is required
+    (TALVEN_REQUIRE_BROWSER=1, as on CI)."""
+    if os.environ.get("TALVEN_REQUIRE_BROWSER") == "1":
+        print(f"FAILED: {reason}, and TALVEN_REQUIRE_BROWSER=1 requires the browser test")
+        sys.exit(1)
     print(f"SKIPPED: {reason}")
     sys.exit(77)
 
