@@ -27,10 +27,22 @@ done
 # Private to this user (mktemp makes it 0700): the X cookie, the password file and the logs.
 session=$(mktemp -d "${TMPDIR:-/tmp}/talven-browser.XXXXXXXX")
 pids=()
+# Asks everything to end, and kills what has not ended ten seconds later.
 cleanup() {
-    local pid
+    local pid running until=$((SECONDS + 10))
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
+    done
+    while :; do
+        running=()
+        for pid in "${pids[@]}"; do
+            kill -0 "$pid" 2>/dev/null && running+=("$pid")
+        done
+        [ "${#running[@]}" -gt 0 ] && [ "$SECONDS" -lt "$until" ] || break
+        sleep 0.1
+    done
+    for pid in "${running[@]}"; do
+        kill -KILL "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
     rm -rf "$session"
@@ -87,37 +99,46 @@ echo "add $DISPLAY MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$XAUTHORITY" sourc
 unset WAYLAND_DISPLAY
 
 # Eight characters, all a VNC password holds (48 random bits). x11vnc reads it from this user's
-# file and deletes the file at once: it never appears on a command line.
+# file, deleted once x11vnc listens: it never appears on a command line.
 password=$(head -c 6 /dev/urandom | base64 | tr '+/' 'xy')
 (umask 077 && printf '%s\n' "$password" >"$session/vnc-password")
 
-# x11vnc picks a free port from 5900 up and prints PORT=... once it accepts viewers.
-start x11vnc -display "$DISPLAY" -localhost -passwdfile "rm:$session/vnc-password" \
-    -forever -shared -noxdamage -o "$session/x11vnc.log" >"$session/x11vnc.out" 2>/dev/null
-vnc_pid=${pids[-1]}
-vnc_ready() { grep -q '^PORT=' "$session/x11vnc.out" || ! kill -0 "$vnc_pid" 2>/dev/null; }
-wait_until vnc_ready || true
-vnc_port=$(sed -n 's/^PORT=//p' "$session/x11vnc.out")
-[ -n "$vnc_port" ] || fail "x11vnc did not start:" "$session/x11vnc.log"
+# Starts a server on the first free port from FIRST (up to 99 above it): the command, with @PORT@
+# in its arguments replaced by the port, writes TEXT into its log once it listens, and ends when
+# the port is taken. Sets port, or fails.
+serve_on_free_port() { # first text log command...
+    local first=$1 text=$2 log=$3 argument pid
+    shift 3
+    for port in $(seq "$first" $((first + 99))); do
+        local command=()
+        for argument in "$@"; do
+            command+=("${argument//@PORT@/$port}")
+        done
+        start "${command[@]}" >"$log" 2>&1
+        pid=${pids[-1]}
+        listening() { grep -q "$text" "$log"; }
+        settled() { listening || ! kill -0 "$pid" 2>/dev/null; }
+        wait_until settled || true
+        if listening && kill -0 "$pid" 2>/dev/null; then
+            return
+        fi
+        kill "$pid" 2>/dev/null || true
+    done
+    fail "$1 found no free port from $first:" "$log"
+}
+
+# x11vnc serves the screen on loopback and prints PORT=... once it accepts viewers.
+serve_on_free_port 5900 '^PORT=' "$session/x11vnc.out" \
+    x11vnc -display "$DISPLAY" -localhost -no6 -rfbport @PORT@ \
+    -passwdfile "$session/vnc-password" -forever -shared -noxdamage -o "$session/x11vnc.log"
+vnc_port=$port
+rm -f "$session/vnc-password"
 
 # websockify serves noVNC's page and carries its connection to x11vnc. It says "proxying from"
-# once it has bound its port, and ends when the port is taken.
-first_port=${TALVEN_BROWSER_PORT:-6080}
-web_port=
-for port in $(seq "$first_port" $((first_port + 99))); do
-    start websockify --web "$novnc" "127.0.0.1:$port" "127.0.0.1:$vnc_port" \
-        >"$session/websockify.log" 2>&1
-    web_pid=${pids[-1]}
-    web_listening() { grep -q 'proxying from' "$session/websockify.log"; }
-    web_settled() { web_listening || ! kill -0 "$web_pid" 2>/dev/null; }
-    wait_until web_settled || true
-    if web_listening && kill -0 "$web_pid" 2>/dev/null; then
-        web_port=$port
-        break
-    fi
-    kill "$web_pid" 2>/dev/null || true
-done
-[ -n "$web_port" ] || fail "websockify found no free port from $first_port:" "$session/websockify.log"
+# once it has bound its port.
+serve_on_free_port "${TALVEN_BROWSER_PORT:-6080}" 'proxying from' "$session/websockify.log" \
+    websockify --web "$novnc" "127.0.0.1:@PORT@" "127.0.0.1:$vnc_port"
+web_port=$port
 
 cat <<EOF
 
