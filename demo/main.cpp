@@ -167,8 +167,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // Without any printer queue the pages could go nowhere; they become PDF files instead, in a
-    // folder beside the embedded database, so that the report can still be seen.
+    // Without any printer queue the pages could go nowhere; they become PDF files in the data
+    // folder instead, so that the report can still be seen.
     QString reports;
     if (parser.isSet(printTo)) {
         reports = parser.value(printTo);
