@@ -17,11 +17,13 @@ TALVEN_E2E_SCREENSHOT: where to copy the page's screenshot.
 """
 
 import base64
+import ctypes
 import fcntl
 import json
 import os
 import re
 import shutil
+import signal
 import socket
 import sqlite3
 import subprocess
@@ -71,6 +73,15 @@ def wait_for(what, probe, seconds=WAIT_SECONDS):
         time.sleep(0.2)
 
 
+def dies_with_test(death=signal.SIGKILL):
+    """In a child before it runs its program: the child gets the signal when the test dies, even
+    by a signal the test cannot handle (Linux's parent-death signal)."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, death)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 def find_chromium():
     configured = os.environ.get("TALVEN_CHROMIUM")
     if configured:
@@ -117,6 +128,7 @@ class DevTools:
         answers_read, answers_write = map(high, os.pipe())
 
         def place_pipe():
+            dies_with_test()
             os.dup2(commands_read, 3)
             os.dup2(answers_write, 4)
 
@@ -309,7 +321,8 @@ class Host:
         self.output = []
         self.process = subprocess.Popen(
             [script, demo, "--data", self.data], env=environment, stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True,
+            preexec_fn=lambda: dies_with_test(signal.SIGTERM))  # the script cleans up on TERM
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
