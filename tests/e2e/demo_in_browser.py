@@ -33,7 +33,7 @@ import threading
 import time
 
 WAIT_SECONDS = float(os.environ.get("TALVEN_E2E_WAIT_SECONDS", "120"))
-NOVNC_PAGE = "/usr/share/novnc/vnc_lite.html"
+NOVNC_PAGE = os.path.join(os.environ.get("TALVEN_NOVNC_DIR", "/usr/share/novnc"), "vnc_lite.html")
 
 # Places in the editor window, in pixels: the front canvas's corner, the red pen (which also takes
 # the pencil), Save, "Print Front and Back Views Only" and Exit.
