@@ -1,5 +1,6 @@
 #include "platform/toolkit/pdf_printer.h"
 
+#include "platform/toolkit/pdf_metadata.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QDir>
@@ -51,31 +52,75 @@ QString PdfPrinterBackend::nextFileName() const {
     }
 }
 
-std::unique_ptr<QPrinter> PdfPrinterBackend::makePrinter() {
-    checkReady();
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(nextFileName());
-    printer->setDocName(QStringLiteral("Medical examination report"));
-    printer->setCreator(QStringLiteral("prjTalvenDLL"));
-    printer->setPageLayout(
-        QPageLayout(paper_, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    printer->setFullPage(true);
-    return printer;
+namespace {
+
+const QString CreatorTool = QStringLiteral("prjTalvenDLL");
+
+QDateTime toTheSecond(QDateTime time) {
+    const QTime clock = time.time();
+    time.setTime(QTime(clock.hour(), clock.minute(), clock.second()));
+    return time;
 }
 
-void PdfPrinterBackend::jobSent(QPrinter& printer) {
-    const QFileInfo written(printer.outputFileName());
+} // namespace
+
+std::unique_ptr<QPdfWriter> PdfPrinterBackend::makeWriter(const QString& fileName) const {
+    auto writer = std::make_unique<QPdfWriter>(fileName);
+    writer->setResolution(1200);
+    writer->setPageLayout(
+        QPageLayout(paper_, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    return writer;
+}
+
+std::unique_ptr<QPagedPaintDevice> PdfPrinterBackend::makeMetricsDevice() {
+    return makeWriter(QString());
+}
+
+std::unique_ptr<QPagedPaintDevice> PdfPrinterBackend::makeDevice() {
+    checkReady();
+    jobFile_ = nextFileName();
+    auto writer = makeWriter(jobFile_);
+    const DocumentInfo& info = documentInfo();
+    const QString title =
+        info.title.isEmpty() ? QStringLiteral("Medical examination report") : info.title;
+    writer->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer->setTitle(title);
+    writer->setCreator(CreatorTool);
+    DocumentInfo described = info;
+    described.title = title;
+    writer->setDocumentXmpMetadata(pdfaXmpPacket(
+        described, jobStart_, CreatorTool, QStringLiteral("Qt ") + QLatin1String(qVersion())));
+    return writer;
+}
+
+// The metadata repeats the creation time that the writer puts into the document information
+// as the job starts, to the second; a job whose start crossed into the next second is started
+// again, so the two agree.
+void PdfPrinterBackend::startJob() {
+    for (int attempt = 1;; ++attempt) {
+        jobStart_ = toTheSecond(QDateTime::currentDateTime());
+        PagedDeviceBackend::startJob();
+        if (toTheSecond(QDateTime::currentDateTime()) == jobStart_ || attempt == 3) {
+            return;
+        }
+        abortJob();
+    }
+}
+
+void PdfPrinterBackend::jobSent(QPagedPaintDevice& device) {
+    (void)device;
+    const QFileInfo written(jobFile_);
     if (!written.exists() || written.size() == 0) {
         throw ToolkitError(482, QStringLiteral("Printer error: the PDF file %1 could not be "
                                                "written; nothing was printed")
-                                    .arg(QDir::toNativeSeparators(printer.outputFileName())));
+                                    .arg(QDir::toNativeSeparators(jobFile_)));
     }
-    files_.append(printer.outputFileName());
+    files_.append(jobFile_);
 }
 
-void PdfPrinterBackend::jobDropped(QPrinter& printer) {
-    QFile::remove(printer.outputFileName());
+void PdfPrinterBackend::jobDropped(QPagedPaintDevice& device) {
+    (void)device;
+    QFile::remove(jobFile_);
 }
 
 } // namespace talven::toolkit

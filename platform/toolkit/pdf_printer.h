@@ -1,8 +1,11 @@
 #pragma once
 
-#include "platform/toolkit/qprinter_backend.h"
+#include "platform/toolkit/paged_device_backend.h"
+
+#include <QDateTime>
 
 #include <QPageSize>
+#include <QPdfWriter>
 
 #include <optional>
 
@@ -10,26 +13,33 @@ namespace talven::toolkit {
 
 // Prints each print job into a new PDF file in a folder (report-0001.pdf, report-0002.pdf, ...,
 // never overwriting one), on the given paper or else the system's default paper size (Letter
-// when none is set up), with positions measured from the page's corner.
-class PdfPrinterBackend : public QPrinterBackend {
+// when none is set up), with positions measured from the page's corner. The files are PDF/A-1b
+// (fonts embedded, an sRGB output intent) with the document information in their metadata.
+class PdfPrinterBackend : public PagedDeviceBackend {
 public:
     explicit PdfPrinterBackend(QString folder, std::optional<QPageSize> paper = std::nullopt);
+    ~PdfPrinterBackend() override { abortJob(); }
 
     void checkReady() override;
+    void startJob() override;
     // The files written so far, in order.
     const QStringList& files() const { return files_; }
 
 protected:
-    std::unique_ptr<QPrinter> makePrinter() override;
-    void jobSent(QPrinter& printer) override;
-    void jobDropped(QPrinter& printer) override;
+    std::unique_ptr<QPagedPaintDevice> makeDevice() override;
+    std::unique_ptr<QPagedPaintDevice> makeMetricsDevice() override;
+    void jobSent(QPagedPaintDevice& device) override;
+    void jobDropped(QPagedPaintDevice& device) override;
 
 private:
     QString nextFileName() const;
+    std::unique_ptr<QPdfWriter> makeWriter(const QString& fileName) const;
 
     QString folder_;
     QPageSize paper_;
     QStringList files_;
+    QString jobFile_;    // the file of the job in progress
+    QDateTime jobStart_; // the creation time its metadata gives, to the second
 };
 
 // The system's default paper size; Letter when none is set up.
