@@ -639,6 +639,7 @@ private slots:
         fillDetails(form);
         form.strPatientName = QStringLiteral("O'NEIL & <SONS>, \x01"
                                              "ANA");
+        const QDateTime printedFrom = QDateTime::currentDateTime();
         printReportPage(form, QStringLiteral("DR. ELENA MARSH"));
         const QString file = out.backend->files().first();
 
@@ -662,8 +663,12 @@ private slots:
         QVERIFY2(xmpValue(xmp, "dc:subject").contains(QStringLiteral("A-2026-0042")),
                  qPrintable(xmp));
         QCOMPARE(xmpValue(xmp, "dc:date"), QStringLiteral("2026-12-22T09:35:00"));
-        QCOMPARE(QDateTime::fromString(xmpValue(xmp, "xmp:CreateDate"), Qt::ISODate),
-                 QDateTime::fromString(created, Qt::ISODate));
+        const QDateTime infoCreated = QDateTime::fromString(created, Qt::ISODate);
+        QVERIFY2(infoCreated.isValid(), qPrintable(created));
+        // The time the file was made, to the second.
+        QVERIFY(infoCreated >= printedFrom.addMSecs(-printedFrom.time().msec()) &&
+                infoCreated <= QDateTime::currentDateTime());
+        QCOMPARE(QDateTime::fromString(xmpValue(xmp, "xmp:CreateDate"), Qt::ISODate), infoCreated);
         QCOMPARE(xmpValue(xmp, "xmp:CreatorTool"), QStringLiteral("prjTalvenDLL"));
         QVERIFY(xmpValue(xmp, "pdf:Producer").startsWith(QStringLiteral("Qt ")));
 
