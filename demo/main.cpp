@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -25,6 +26,11 @@ void fail(const QString& message) {
 
 const OLECHAR* olestr(const QString& text) {
     return reinterpret_cast<const OLECHAR*>(text.utf16());
+}
+
+void inform(const QString& message) {
+    std::printf("talven-demo: %s\n", qPrintable(message));
+    std::fflush(stdout);
 }
 
 // A text argument for the diagram object, which copies it.
@@ -141,7 +147,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption printTo(
         QStringLiteral("print-to"),
         QStringLiteral("Print the report pages into PDF files in this folder instead of on the "
-                       "default printer."),
+                       "default printer. On a machine without any printer queue they go into "
+                       "the folder reports of the --data folder."),
         QStringLiteral("DIR"));
     parser.addOptions({hospnum, idnum, gender, department, frontback, side, employeeCode,
                        employeeName, data, odbc, printTo});
@@ -160,8 +167,19 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // Without any printer queue the pages could go nowhere; they become PDF files in the data
+    // folder instead, so that the report can still be seen.
+    QString reports;
     if (parser.isSet(printTo)) {
-        const QString folder = QDir(parser.value(printTo)).absolutePath();
+        reports = parser.value(printTo);
+    } else if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        reports = QDir(parser.value(data)).filePath(QStringLiteral("reports"));
+        inform(QStringLiteral("this machine has no printer queue: report pages are printed "
+                              "into PDF files in %1")
+                   .arg(QDir(reports).absolutePath()));
+    }
+    if (!reports.isEmpty()) {
+        const QString folder = QDir(reports).absolutePath();
         if (FAILED(prjTalvenDLL_PrintToFolder(olestr(folder)))) {
             fail(QStringLiteral("cannot print into %1").arg(folder));
             return 1;
