@@ -1,8 +1,10 @@
 // One report page printed into a PDF file (the patient-details query, the header, the stretched
-// picture and the end of the job) against the raw work in the same run: a QPainter on a PDF
-// QPrinter drawing the same texts and picture. Also reports the size of the page's file.
+// picture and the end of the job) against the raw work in the same run: a QPainter on a PDF/A
+// QPdfWriter drawing the same texts and picture, its file handled the same way. Also reports the
+// size of the page's file.
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/toolkit/pdf_metadata.h"
 #include "platform/toolkit/pdf_printer.h"
 #include "platform/toolkit/printer.h"
 #include "support/admissions.h"
@@ -13,10 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -79,12 +83,15 @@ void BM_PrintPageToPdf(benchmark::State& state) {
     Printer().setBackend(std::move(previous));
 }
 
-// The same page drawn straight onto a PDF QPrinter, its file handled as the measured side
-// handles its own: a new file in an empty folder, checked once written, removed untimed.
+// The same page drawn straight onto a PDF/A writer, its file handled as the measured side
+// handles its own: rendered into a private temporary folder, read back and removed, then written
+// into a new report file in the empty output folder, created exclusively and flushed to disk.
 void BM_RawPdfPage(benchmark::State& state) {
     Setup& s = setup();
     const QString file = QDir(s.out.path()).filePath(QStringLiteral("report-0001.pdf"));
     removeFiles(s.out.path());
+    QTemporaryDir rendering;
+    const QString rendered = rendering.filePath(QStringLiteral("job.pdf"));
     const QStringList texts = {"VELDRA MEDICAL CENTER",
                                "Casmere, Del Varo",
                                "MEDICAL EXAMINATION REPORT",
@@ -104,28 +111,42 @@ void BM_RawPdfPage(benchmark::State& state) {
                               {4900, 3500}, {4000, 14500}, {8000, 14500}};
     qint64 bytes = 0;
     for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        printer.setFullPage(true);
-        QPainter painter(&printer);
-        painter.setRenderHint(QPainter::LosslessImageRendering);
-        const double scale = printer.resolution() / 1440.0;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            QFont font(QStringLiteral("Arial"));
-            font.setPointSizeF(sizes[i]);
-            painter.setFont(font);
-            painter.drawText(places[i] * scale + QPointF(0, painter.fontMetrics().ascent()),
-                             texts[i]);
+        {
+            QPdfWriter writer(rendered);
+            writer.setResolution(1200);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                             QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+            writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+            writer.setTitle(QStringLiteral("Medical examination report"));
+            writer.setCreator(QStringLiteral("prjTalvenDLL"));
+            writer.setDocumentXmpMetadata(pdfaXmpPacket(
+                {QStringLiteral("Medical examination report")}, QDateTime::currentDateTime(),
+                QStringLiteral("prjTalvenDLL"), QStringLiteral("Qt ") + QLatin1String(qVersion())));
+            QPainter painter(&writer);
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+            const double scale = writer.resolution() / 1440.0;
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                QFont font(QStringLiteral("Arial"));
+                font.setPointSizeF(sizes[i]);
+                painter.setFont(font);
+                painter.drawText(places[i] * scale + QPointF(0, painter.fontMetrics().ascent()),
+                                 texts[i]);
+            }
+            painter.drawImage(QRectF(0, 4200 * scale, 12000 * scale, 10000 * scale), s.picture);
         }
-        painter.drawImage(QRectF(0, 4200 * scale, 12000 * scale, 10000 * scale), s.picture);
-        painter.end();
-        bytes = QFileInfo(file).size();
-        if (bytes == 0) {
+        QFile page(rendered);
+        page.open(QIODevice::ReadOnly);
+        const QByteArray pdf = page.readAll();
+        page.close();
+        QFile::remove(rendered);
+        QFile report(file);
+        if (!report.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            report.write(pdf) != pdf.size() || !report.flush() || ::fsync(report.handle()) != 0 ||
+            pdf.isEmpty()) {
             state.SkipWithError("no page written");
         }
+        report.close();
+        bytes = pdf.size();
         state.PauseTiming();
         removeFiles(s.out.path());
         state.ResumeTiming();
