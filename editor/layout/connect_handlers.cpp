@@ -4,6 +4,7 @@
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -53,6 +54,18 @@ void onToolStrip(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
 
 } // namespace
 
+// The event pumps inside saving and printing let queued clicks in: a double click would run the
+// command twice, print its pages twice and ask its questions after the window has gone. While
+// one runs, the command buttons' clicks and access keys are dropped.
+void frmAnatomicalDiagram::runCommand(void (frmAnatomicalDiagram::*command)()) {
+    if (commandRunning_) {
+        return;
+    }
+    commandRunning_ = true;
+    const auto done = qScopeGuard([this] { commandRunning_ = false; });
+    runGuarded([&] { (this->*command)(); });
+}
+
 void frmAnatomicalDiagram::keepKeyboardOnShownCanvas() {
     PictureBox* shown = Picture1->Visible() ? Picture1 : Picture2;
     if (shown->Visible() && QApplication::focusWidget() != shown) {
@@ -86,21 +99,40 @@ void frmAnatomicalDiagram::connectHandlers() {
     toolStrip(FraOptDot, &Frame::MouseDown, &frmAnatomicalDiagram::FraOptDot_MouseDown);
     for (int i = 0; i <= cmdDot.UBound(); ++i) {
         connect(cmdDot(i), &CommandButton::Click, this, [this, i] {
+            if (commandRunning_) {
+                return;
+            }
             runGuarded([&] { cmdDot_Click(i); });
             keepKeyboardOnShownCanvas();
         });
     }
 
-    toolStrip(cmdFrontBack, &CommandButton::Click, &frmAnatomicalDiagram::cmdFrontBack_Click);
-    toolStrip(cmdSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdSide_Click);
-    toolStrip(cmdClear, &CommandButton::Click, &frmAnatomicalDiagram::cmdClear_Click);
-    toolStrip(cmdSave, &CommandButton::Click, &frmAnatomicalDiagram::cmdSave_Click);
-    toolStrip(cmdExit, &CommandButton::Click, &frmAnatomicalDiagram::cmdExit_Click);
-    toolStrip(cmdPrintFrontBack, &CommandButton::Click,
-              &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
-    toolStrip(cmdPrintSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdPrintSide_Click);
-    toolStrip(cmdSavePrintClose, &CommandButton::Click,
-              &frmAnatomicalDiagram::cmdSavePrintClose_Click);
+    // A command button does nothing while a save or print command runs.
+    const auto commandButton = [this](CommandButton* button,
+                                      void (frmAnatomicalDiagram::*handler)()) {
+        connect(button, &CommandButton::Click, this, [this, handler] {
+            if (commandRunning_) {
+                return;
+            }
+            runGuarded([&] { (this->*handler)(); });
+            keepKeyboardOnShownCanvas();
+        });
+    };
+    // The save and print commands (Exit saves on Yes) run once at a time.
+    const auto command = [this](CommandButton* button, void (frmAnatomicalDiagram::*handler)()) {
+        connect(button, &CommandButton::Click, this, [this, handler] {
+            runCommand(handler);
+            keepKeyboardOnShownCanvas();
+        });
+    };
+    commandButton(cmdFrontBack, &frmAnatomicalDiagram::cmdFrontBack_Click);
+    commandButton(cmdSide, &frmAnatomicalDiagram::cmdSide_Click);
+    commandButton(cmdClear, &frmAnatomicalDiagram::cmdClear_Click);
+    command(cmdSave, &frmAnatomicalDiagram::cmdSave_Click);
+    command(cmdExit, &frmAnatomicalDiagram::cmdExit_Click);
+    command(cmdPrintFrontBack, &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
+    command(cmdPrintSide, &frmAnatomicalDiagram::cmdPrintSide_Click);
+    command(cmdSavePrintClose, &frmAnatomicalDiagram::cmdSavePrintClose_Click);
     on(this, mnuUndo, &QAction::triggered, &frmAnatomicalDiagram::mnuUndo_Click);
     on(this, mnuRedo, &QAction::triggered, &frmAnatomicalDiagram::mnuRedo_Click);
 }

@@ -96,6 +96,8 @@ void frmAnatomicalDiagram::resetStateFields() {
     strRR.clear();
     strHR.clear();
     dtExamDate = zeroDate();
+    commandRunning_ = false;
+    storedPictureShownFB_ = storedPictureShownSide_ = true;
     forgetHistory();
 }
 
