@@ -17,10 +17,13 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 
 namespace talven {
 
@@ -265,11 +268,15 @@ private:
     bool storedPictureShownSide_ = true;
     bool saveFailedFB_ = false;
     bool saveFailedSide_ = false;
-    // A save or print command is running: further clicks on the command buttons, and the close
-    // box, are dropped, also those the command's event pumps let in.
+    // A save or print command is running: the command buttons' handlers, and the close box, do
+    // not run, also for clicks the command's event pumps let in.
     bool commandRunning_ = false;
-    // Runs a save or print command once, unless one is running already.
-    void runCommand(void (frmAnatomicalDiagram::*command)());
+    toolkit::CommandButton* runningButton_ = nullptr;
+    QList<QPointer<toolkit::CommandButton>> waitingButtons_;
+    // A command button's click: its handler runs at once, unless a save or print command is
+    // running (saveOrPrint: the handler is one).
+    void commandButtonClicked(toolkit::CommandButton* button, const std::function<void()>& handler,
+                              bool saveOrPrint);
     // The raster as a draft keeps it: with the note being typed on it stamped into the copy.
     QImage draftRaster(const CanvasParts& parts);
 

@@ -529,7 +529,8 @@ private slots:
         QCOMPARE(bench.jobs().size(), 1);
         QVERIFY(!f.lblText);
         QImage printed;
-        for (const Op& op : bench.jobs().first()) {
+        const QList<Op> page = bench.jobs().first();
+        for (const Op& op : page) {
             if (op.kind == Op::Picture) {
                 printed = op.picture.convertToFormat(QImage::Format_RGB32);
             }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTimer>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -464,6 +465,31 @@ private slots:
         QCOMPARE(rgb(bitmap), rgb(fx.form.Picture1->raster()));
         QCOMPARE(fx.form.blnChangedFB, False);
         QCOMPARE(fx.form.Picture1->ForeColor(), vbHighlightText); // the eraser's pen is back
+    }
+
+    // Keys typed while Save runs (its event pump lets them in): Alt+S again is dropped, Alt+X
+    // waits until the save has ended and then closes the window, which has nothing unsaved.
+    void accessKeysTypedDuringSave() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        MessageRecorder messages;
+        int typedDuringSave = 0;
+        QTimer::singleShot(0, &fx.form, [&] {
+            typedDuringSave = fx.form.isVisible() && fx.form.blnChangedFB ? 1 : -1;
+            accessKey(fx, Qt::Key_S);
+            accessKey(fx, Qt::Key_X);
+            QVERIFY(fx.form.isVisible());
+        });
+        accessKey(fx, Qt::Key_S);
+        QCOMPARE(typedDuringSave, 1);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(rows.of(QStringLiteral("FB")).size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!fx.form.isLoaded());
     }
 
     // A failed delete is reported and its cleared flag stays, so the next Save deletes again.

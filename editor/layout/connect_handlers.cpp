@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+#include <utility>
+
 #include <exception>
 
 namespace talven {
@@ -55,15 +57,43 @@ void onToolStrip(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
 } // namespace
 
 // The event pumps inside saving and printing let queued clicks in: a double click would run the
-// command twice, print its pages twice and ask its questions after the window has gone. While
-// one runs, the command buttons' clicks and access keys are dropped.
-void frmAnatomicalDiagram::runCommand(void (frmAnatomicalDiagram::*command)()) {
+// command twice, print its pages twice and ask its questions after the window has gone. While a
+// save or print command runs, no command button's handler runs: a click (or access key) of the
+// running command's own button is dropped, one of another button waits, once, until the command
+// has ended, so that Alt+S typed just before Alt+X still saves and then exits. Nothing waits
+// past the window's closing.
+void frmAnatomicalDiagram::commandButtonClicked(CommandButton* button,
+                                                const std::function<void()>& handler,
+                                                bool saveOrPrint) {
     if (commandRunning_) {
+        if (button != runningButton_ && !waitingButtons_.contains(button)) {
+            waitingButtons_.append(button);
+        }
+        return;
+    }
+    if (!saveOrPrint) {
+        runGuarded(handler);
+        keepKeyboardOnShownCanvas();
         return;
     }
     commandRunning_ = true;
-    const auto done = qScopeGuard([this] { commandRunning_ = false; });
-    runGuarded([&] { (this->*command)(); });
+    runningButton_ = button;
+    {
+        const auto done = qScopeGuard([this] {
+            commandRunning_ = false;
+            runningButton_ = nullptr;
+        });
+        runGuarded(handler);
+    }
+    const QList<QPointer<CommandButton>> waiting = std::exchange(waitingButtons_, {});
+    if (isLoaded() && isVisible()) {
+        keepKeyboardOnShownCanvas();
+        for (const QPointer<CommandButton>& next : waiting) {
+            if (next && isLoaded() && isVisible()) {
+                next->click();
+            }
+        }
+    }
 }
 
 void frmAnatomicalDiagram::keepKeyboardOnShownCanvas() {
@@ -98,31 +128,25 @@ void frmAnatomicalDiagram::connectHandlers() {
 
     toolStrip(FraOptDot, &Frame::MouseDown, &frmAnatomicalDiagram::FraOptDot_MouseDown);
     for (int i = 0; i <= cmdDot.UBound(); ++i) {
-        connect(cmdDot(i), &CommandButton::Click, this, [this, i] {
-            if (commandRunning_) {
-                return;
-            }
-            runGuarded([&] { cmdDot_Click(i); });
-            keepKeyboardOnShownCanvas();
+        CommandButton* dot = cmdDot(i);
+        connect(dot, &CommandButton::Click, this, [this, dot, i] {
+            commandButtonClicked(
+                dot, [this, i] { cmdDot_Click(i); }, false);
         });
     }
 
-    // A command button does nothing while a save or print command runs.
     const auto commandButton = [this](CommandButton* button,
                                       void (frmAnatomicalDiagram::*handler)()) {
-        connect(button, &CommandButton::Click, this, [this, handler] {
-            if (commandRunning_) {
-                return;
-            }
-            runGuarded([&] { (this->*handler)(); });
-            keepKeyboardOnShownCanvas();
+        connect(button, &CommandButton::Click, this, [this, button, handler] {
+            commandButtonClicked(
+                button, [this, handler] { (this->*handler)(); }, false);
         });
     };
-    // The save and print commands (Exit saves on Yes) run once at a time.
+    // The save and print commands (Exit saves on Yes).
     const auto command = [this](CommandButton* button, void (frmAnatomicalDiagram::*handler)()) {
-        connect(button, &CommandButton::Click, this, [this, handler] {
-            runCommand(handler);
-            keepKeyboardOnShownCanvas();
+        connect(button, &CommandButton::Click, this, [this, button, handler] {
+            commandButtonClicked(
+                button, [this, handler] { (this->*handler)(); }, true);
         });
     };
     commandButton(cmdFrontBack, &frmAnatomicalDiagram::cmdFrontBack_Click);

@@ -97,6 +97,8 @@ void frmAnatomicalDiagram::resetStateFields() {
     strHR.clear();
     dtExamDate = zeroDate();
     commandRunning_ = false;
+    runningButton_ = nullptr;
+    waitingButtons_.clear();
     storedPictureShownFB_ = storedPictureShownSide_ = true;
     forgetHistory();
 }
