@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <thread>
 
 namespace talven {
 
@@ -40,6 +41,7 @@ private:
     ~ConnectionObject();
 
     std::atomic<ULONG> references_{1};
+    const std::thread::id creator_ = std::this_thread::get_id();
     QString connectionString_;
     QString connectionName_;
 };

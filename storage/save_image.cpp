@@ -8,11 +8,14 @@
 #include "platform/toolkit/picture_files.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_file_lock.h"
+#include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
 
 #include <QDateTime>
 
 #include <cstdint>
+#include <optional>
 
 namespace talven {
 
@@ -25,6 +28,9 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
     try {
         const QString path = form.strDrive + QStringLiteral("\\temp\\") +
                              scratchFileName(fileName) + QStringLiteral(".jpg");
+        requirePrivateScratchFolder(path);
+        // Held until the image is in the stream: nobody else's picture can be read back.
+        std::optional<ScratchFileLock> held(std::in_place, path);
         SavePicture(canvas->Image(), path);
 
         if (LoadPicture(path).isNull()) {
@@ -37,6 +43,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         stream.Type = adTypeBinary;
         stream.Open();
         stream.LoadFromFile(path);
+        held.reset();
 
         const Connection connection = hostConnection();
         // Two workstations saving the same admission and name at once must not both find the
