@@ -7,6 +7,8 @@
 #     note in the stored image.
 #  3. A stroke, then a double click on "S&ave Print && Close": each page prints once, the
 #     question between them comes once, and the host ends.
+#  4. The OR department without names given: what is saved is shown again at the next opening
+#     (the default names follow the department).
 #   tests/e2e/demo_drawing_kept.sh DEMO_PROGRAM
 # Exits 77 (skipped) where Xvfb, xdotool, ImageMagick or poppler-utils are missing.
 set -uo pipefail
@@ -107,4 +109,15 @@ wait_for_host_exit "Save Print & Close"
 after=$(pages)
 echo "pages printed by the double click: $((after - before))"
 [ "$after" -eq $((before + 2)) ] || fail "the double click printed $((after - before)) pages, not 2"
+
+# ---- 4. The OR department's default names ----
+open_editor --department OR
+xdotool key alt+r
+stroke 100 500
+xdotool key alt+s alt+x
+wait_for_host_exit "Alt+S, Alt+X in the OR department"
+open_editor --department OR
+or_stroke=$(red_after_dash 110 495 180 11)
+echo "OR stroke at the next opening: $or_stroke red pixels"
+[ "$or_stroke" -gt 300 ] || fail "the OR drawing is not shown again ($or_stroke red pixels)"
 echo "PASSED"
