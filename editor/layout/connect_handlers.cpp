@@ -6,9 +6,8 @@
 #include <QApplication>
 #include <QScopeGuard>
 
-#include <utility>
-
 #include <exception>
+#include <utility>
 
 namespace talven {
 
