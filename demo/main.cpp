@@ -123,12 +123,16 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption department(QStringLiteral("department"),
                                         QStringLiteral("Department code (ER, OR, ...)."),
                                         QStringLiteral("CODE"), QStringLiteral("ER"));
-    const QCommandLineOption frontback(QStringLiteral("frontback"),
-                                       QStringLiteral("Stored name of the front/back image."),
-                                       QStringLiteral("NAME"), QStringLiteral("ER_frontback"));
-    const QCommandLineOption side(QStringLiteral("side"),
-                                  QStringLiteral("Stored name of the side image."),
-                                  QStringLiteral("NAME"), QStringLiteral("ER_side"));
+    // The default stored names follow the department: an OR editor opens OR_frontback and OR_side,
+    // and must store under the names it opens.
+    const QCommandLineOption frontback(
+        QStringLiteral("frontback"),
+        QStringLiteral("Stored name of the front/back image (default: DEPARTMENT_frontback)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption side(
+        QStringLiteral("side"),
+        QStringLiteral("Stored name of the side image (default: DEPARTMENT_side)."),
+        QStringLiteral("NAME"));
     const QCommandLineOption employeeCode(QStringLiteral("employee-code"),
                                           QStringLiteral("Code of the logged-in employee."),
                                           QStringLiteral("CODE"), QStringLiteral("DR-0042"));
@@ -196,8 +200,12 @@ int main(int argc, char* argv[]) {
     diagram->put_mvarIdNum(Text(parser.value(idnum)));
     diagram->put_mvarGender(Text(parser.value(gender)));
     diagram->put_mvarDepartment(Text(parser.value(department)));
-    diagram->put_FrontBack(Text(parser.value(frontback)));
-    diagram->put_Side(Text(parser.value(side)));
+    const QString departmentCode = parser.value(department);
+    diagram->put_FrontBack(Text(parser.isSet(frontback)
+                                    ? parser.value(frontback)
+                                    : departmentCode + QStringLiteral("_frontback")));
+    diagram->put_Side(
+        Text(parser.isSet(side) ? parser.value(side) : departmentCode + QStringLiteral("_side")));
     IDispatch* user =
         createUser(db.connectionName(), parser.value(employeeCode), parser.value(employeeName));
     diagram->putref_User(user);

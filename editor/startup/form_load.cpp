@@ -98,6 +98,10 @@ void frmAnatomicalDiagram::resetStateFields() {
     strRR.clear();
     strHR.clear();
     dtExamDate = zeroDate();
+    commandRunning_ = false;
+    runningButton_ = nullptr;
+    waitingButtons_.clear();
+    storedPictureShownFB_ = storedPictureShownSide_ = true;
     forgetHistory();
 }
 
