@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLockFile>
+#include <QByteArray>
 #include <QString>
 
 namespace talven {
@@ -8,11 +8,13 @@ namespace talven {
 // Holds the scratch file of a load or a save for one editor while it writes the file and reads
 // it back. Two editors of the same user (two hosts open at once) use the same scratch names for
 // different admissions; without the lock one could read back, show or store the other's
-// patient's image. Throws a failure with a plain description when another editor keeps the file
-// for longer than a save or load takes.
+// patient's image. The lock is an advisory lock on a lock file beside the scratch file, removed
+// when the lock goes: the system lets it go when its editor ends, however it ends. Throws a failure
+// with a plain description when another editor keeps the file for longer than a save or load takes.
 class ScratchFileLock {
 public:
     explicit ScratchFileLock(const QString& scratchFile);
+    ~ScratchFileLock();
     ScratchFileLock(const ScratchFileLock&) = delete;
     ScratchFileLock& operator=(const ScratchFileLock&) = delete;
 
@@ -20,7 +22,8 @@ public:
     static constexpr int WaitMilliseconds = 3000;
 
 private:
-    QLockFile lock_;
+    QByteArray path_;
+    int fd_ = -1;
 };
 
 } // namespace talven

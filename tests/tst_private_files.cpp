@@ -13,10 +13,11 @@
 
 #include <QBuffer>
 #include <QDirIterator>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,8 +245,12 @@ private slots:
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("the other editor's patient");
         other.close();
-        QLockFile otherEditor(scratch + QStringLiteral(".lock"));
-        QVERIFY(otherEditor.tryLock());
+        // Another editor's lock, as another process would hold it.
+        const int otherEditor =
+            ::open(QFile::encodeName(scratch + QStringLiteral(".lock")), O_RDWR | O_CREAT, 0600);
+        QVERIFY(otherEditor >= 0);
+        const auto release = qScopeGuard([otherEditor] { ::close(otherEditor); });
+        QVERIFY(::flock(otherEditor, LOCK_EX | LOCK_NB) == 0);
 
         MessageRecorder messages;
         if (saving) {
@@ -281,7 +286,8 @@ private slots:
         QCOMPARE(modeOf(drive), 0700);
         QCOMPARE(modeOf(drive + QStringLiteral("/temp")), 0700);
         QCOMPARE(modeOf(drive + QStringLiteral("/temp/FB.jpg")), 0600);
-        // Only the save's file is left: the load's goes at once, and no temporary file stays.
+        // Only the save's file is left: the load's goes at once, and no temporary or lock file
+        // stays.
         QCOMPARE(modeOf(drive + QStringLiteral("/drafts")), 0700);
         QCOMPARE(filesUnder(drive), QStringList({QStringLiteral("drafts"), QStringLiteral("temp"),
                                                  QStringLiteral("temp/FB.jpg")}));
