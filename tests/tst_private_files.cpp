@@ -64,6 +64,18 @@ QByteArray bitmapOf(const QImage& image) {
     return bytes;
 }
 
+// Stores a green canvas as the admission's "FB" image, and returns it.
+QImage storeGreenImage(TestDatabase& db) {
+    QImage stored(1000, 752, QImage::Format_RGB32);
+    stored.fill(Qt::green);
+    if (!db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
+                               "PatImage) VALUES (?, ?, ?)"),
+                {IdNum, QStringLiteral("FB"), bitmapOf(stored)})) {
+        qFatal("cannot store the test image: %s", qPrintable(db.error));
+    }
+    return stored;
+}
+
 // What is planted where the editor is about to write, in the user's scratch root.
 enum class Plant {
     LinkAtSaveFile,
@@ -136,11 +148,7 @@ private slots:
         QFETCH(QString, reason);
         TestDatabase db;
         QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
-        QImage stored(1000, 752, QImage::Format_RGB32);
-        stored.fill(Qt::green);
-        QVERIFY(db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
-                                      "PatImage) VALUES (?, ?, ?)"),
-                       {IdNum, QStringLiteral("FB"), bitmapOf(stored)}));
+        const QImage stored = storeGreenImage(db);
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
         QVERIFY(fx.ok);
@@ -232,11 +240,8 @@ private slots:
     void scratchFileHeldByAnotherEditor() {
         QFETCH(bool, saving);
         TestDatabase db;
-        QImage stored(1000, 752, QImage::Format_RGB32);
-        stored.fill(Qt::green);
-        QVERIFY(db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
-                                      "PatImage) VALUES (?, ?, ?)"),
-                       {IdNum, QStringLiteral("FB"), bitmapOf(stored)}));
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        const QImage stored = storeGreenImage(db);
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
         const QString scratch = saving ? fx.form.strDrive + QStringLiteral("/temp/FB.jpg")
