@@ -14,13 +14,16 @@
 #include "platform/toolkit/shape.h"
 #include "platform/toolkit/timer.h"
 #include "platform/toolkit/vb_types.h"
+#include "storage/stored_row.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 namespace talven {
 
@@ -145,6 +148,11 @@ public:
     // A canvas was stored: its history no longer describes the stored image, and its draft goes.
     void canvasSaved(toolkit::PictureBox* canvas);
 
+    // The stored row of a file name as this window last read or wrote it (storage/), so a save
+    // can tell when another workstation changed it since; nothing for a name it never read.
+    std::optional<StoredRow> storedRowSeen(const QString& fileName) const;
+    void rememberStoredRow(const QString& fileName, const StoredRow& row);
+
     // ---- Report printing ----
     // Reads the patient details of the stored image fileName of this admission into the
     // patient-detail fields; false (fields unchanged) when the admission has no vital-signs
@@ -239,6 +247,8 @@ private:
     // The canvas is as stored since its last save (or deletion); no draft is kept of it.
     bool storedFB_ = false;
     bool storedSide_ = false;
+
+    QHash<QString, StoredRow> storedRowsSeen_;
 
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;

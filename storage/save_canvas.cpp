@@ -23,6 +23,12 @@ bool saveCanvas(frmAnatomicalDiagram& form, const frmAnatomicalDiagram::CanvasPa
         return false;
     }
     form.canvasSaved(parts.canvas);
+    // Drawing that reached the other canvas while this one was being stored is still unsaved.
+    const VBBoolean otherChanged =
+        parts.canvas == form.Picture1 ? form.blnChangedSide : form.blnChangedFB;
+    if (otherChanged == toolkit::True) {
+        form.blnDirty = toolkit::True;
+    }
     return true;
 }
 

@@ -96,6 +96,7 @@ void frmAnatomicalDiagram::resetStateFields() {
     strRR.clear();
     strHR.clear();
     dtExamDate = zeroDate();
+    storedRowsSeen_.clear();
     forgetHistory();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/database_failure.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QSqlError>
@@ -17,7 +18,9 @@ inline constexpr int adErrItemNotFound = 3265;
 inline constexpr int adErrWriteFile = 3004;
 inline constexpr int adErrOpeningFile = 3002;
 
-// Raises the database's failure with the driver's description as its text.
-[[noreturn]] void raiseDatabaseError(const QSqlError& error, const QString& context = {});
+// Raises the database's failure (a DatabaseError of that kind) with the driver's description
+// as its detail, after the context when one is given.
+[[noreturn]] void raiseDatabaseError(const QSqlError& error, const QString& context = {},
+                                     FailureKind kind = FailureKind::Other);
 
 } // namespace talven::data

@@ -1,8 +1,9 @@
 #include "platform/data/transaction_state.h"
 
 #include "platform/data/data_error.h"
+#include "platform/data/driver_handles.h"
+#include "platform/data/statement_limit.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -14,30 +15,14 @@ namespace talven::data::detail {
 
 namespace {
 
-bool isSqlite(const QSqlDatabase& database) {
-    return database.driverName() == QLatin1String("QSQLITE");
-}
-
-bool isOdbc(const QSqlDatabase& database) {
-    return database.driverName() == QLatin1String("QODBC");
-}
-
-sqlite3* sqliteHandle(const QSqlDatabase& database) {
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        return *static_cast<sqlite3* const*>(handle.constData());
+FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlError& error) {
+    const QString state =
+        isOdbc(database) ? odbcSqlState(SQL_HANDLE_DBC, odbcHandle(database)) : QString();
+    FailureKind kind = failureKind(database, error, state);
+    if (kind == FailureKind::Other && connectionDead(database)) {
+        kind = FailureKind::ConnectionLost;
     }
-    return nullptr;
-}
-
-SQLHANDLE odbcHandle(const QSqlDatabase& database) {
-    const QVariant handle = database.driver()->handle();
-    // The ODBC driver hands out its connection handle as a plain pointer.
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "SQLHANDLE") == 0 ||
-                             qstrcmp(handle.typeName(), "void*") == 0)) {
-        return *static_cast<const SQLHANDLE*>(handle.constData());
-    }
-    return nullptr;
+    return kind;
 }
 
 [[noreturn]] void raiseOdbc(SQLHANDLE connection, const QString& what) {
@@ -46,11 +31,19 @@ SQLHANDLE odbcHandle(const QSqlDatabase& database) {
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     QString text = what;
+    FailureKind kind = FailureKind::Other;
     if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message,
                                     sizeof message, &length))) {
         text += QStringLiteral(": ") + QString::fromLocal8Bit(reinterpret_cast<char*>(message));
+        kind = kindOfSqlState(QString::fromLatin1(reinterpret_cast<char*>(state)));
     }
-    throw toolkit::ToolkitError(adErrProvider, text);
+    SQLULEN dead = SQL_CD_FALSE;
+    if (kind == FailureKind::Other &&
+        SQL_SUCCEEDED(SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+        dead == SQL_CD_TRUE) {
+        kind = FailureKind::ConnectionLost;
+    }
+    throw DatabaseError(kind, text);
 }
 
 } // namespace
@@ -72,13 +65,14 @@ bool transactionOpen(const QSqlDatabase& database) {
     return true;
 }
 
-long beginSerializable(QSqlDatabase& database) {
+long beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
     if (isSqlite(database)) {
         // Takes the write lock at once: a second writer waits or fails here, before it has
         // looked for the row.
+        const StatementLimit limit(database, timeLimitSeconds);
         QSqlQuery begin(database);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            raiseDatabaseError(begin.lastError());
+            raiseDatabaseError(begin.lastError(), {}, failureKind(database, begin.lastError()));
         }
         return -1;
     }
@@ -92,9 +86,10 @@ long beginSerializable(QSqlDatabase& database) {
         raiseOdbc(handle, QStringLiteral("Cannot make the transaction serializable"));
     }
     if (!database.transaction()) {
+        const FailureKind kind = kindOfConnectionFailure(database, database.lastError());
         SQLSetConnectAttr(handle, SQL_ATTR_TXN_ISOLATION,
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(isolation)), 0);
-        raiseDatabaseError(database.lastError());
+        raiseDatabaseError(database.lastError(), {}, kind);
     }
     return long(isolation);
 }
@@ -102,6 +97,8 @@ long beginSerializable(QSqlDatabase& database) {
 void endTransaction(QSqlDatabase& database, bool commit, long savedIsolation) {
     const bool ended = commit ? database.commit() : database.rollback();
     const QSqlError failure = database.lastError();
+    const FailureKind kind =
+        ended ? FailureKind::Other : kindOfConnectionFailure(database, failure);
     if (!ended && commit) {
         database.rollback();
     }
@@ -110,7 +107,7 @@ void endTransaction(QSqlDatabase& database, bool commit, long savedIsolation) {
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(savedIsolation)), 0);
     }
     if (!ended) {
-        raiseDatabaseError(failure);
+        raiseDatabaseError(failure, {}, kind);
     }
 }
 
