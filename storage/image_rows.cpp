@@ -1,10 +1,23 @@
 #include "storage/image_rows.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <cstdint>
 
 namespace talven {
+
+namespace {
+
+// A serialization failure or deadlock is run again until this many attempts in all.
+constexpr int WriteAttempts = 5;
+
+void pauseBeforeRetry() {
+    QThread::msleep(20 + QRandomGenerator::global()->bounded(180));
+}
+
+} // namespace
 
 StoredRow findStoredRow(const data::Connection& connection, const QString& idNum,
                         const QString& fileName) {
@@ -41,6 +54,30 @@ void writeImageRow(const data::Connection& connection, bool exists, const ImageR
                                           "FileSize, imgnote, PatImage) VALUES (?, ?, ?, ?, ?, ?, "
                                           "?, ?, ?)"),
                            values);
+    }
+}
+
+StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
+                           const std::optional<StoredRow>& expected) {
+    const bool hostTransaction = connection.hasOpenTransaction();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            data::OwnTransaction transaction(connection);
+            const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
+            if (expected && !(found == *expected)) {
+                return {false, found};
+            }
+            writeImageRow(connection, found.state == StoredRow::State::Row, values);
+            const StoredRow written = findStoredRow(connection, values.idNum, values.fileName);
+            transaction.commit();
+            return {true, written};
+        } catch (const data::DatabaseError& failure) {
+            if (failure.kind() != data::FailureKind::Serialization || hostTransaction ||
+                attempt >= WriteAttempts) {
+                throw;
+            }
+        }
+        pauseBeforeRetry();
     }
 }
 

@@ -13,9 +13,6 @@
 #include "storage/replace_question.h"
 #include "storage/scratch_names.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-
 #include <optional>
 
 namespace talven {
@@ -25,53 +22,13 @@ using namespace toolkit;
 
 namespace {
 
-// A serialization failure or deadlock of the find-then-write is run again this many times in
-// all, after a short pause of random length, before the user sees it.
-constexpr int WriteAttempts = 4;
 // A row that changes again between the question and the write is asked about again, at most
 // this many times.
 constexpr int QuestionRounds = 3;
 
-void pauseBeforeRetry() {
-    QThread::msleep(20 + QRandomGenerator::global()->bounded(130));
-}
-
 QString viewNameOf(frmAnatomicalDiagram& form, PictureBox* canvas) {
     return canvas == form.Picture1 ? QStringLiteral("Front and Back Views")
                                    : QStringLiteral("Side Views");
-}
-
-// Finds the row and writes the image in one transaction (the component's own when the host has
-// none open). When the row is no longer what the user agreed to replace (expected), nothing is
-// written and the row found is returned instead. The write's result is the row as stored.
-struct WriteOutcome {
-    bool written = false;
-    StoredRow row;
-};
-
-WriteOutcome findAndWrite(const Connection& connection, const ImageRowValues& values,
-                          const std::optional<StoredRow>& expected) {
-    const bool hostTransaction = connection.hasOpenTransaction();
-    for (int attempt = 1;; ++attempt) {
-        try {
-            const DatabaseWait wait;
-            OwnTransaction transaction(connection);
-            const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
-            if (expected && !(found == *expected)) {
-                return {false, found};
-            }
-            writeImageRow(connection, found.state == StoredRow::State::Row, values);
-            const StoredRow written = findStoredRow(connection, values.idNum, values.fileName);
-            transaction.commit();
-            return {true, written};
-        } catch (const DatabaseError& failure) {
-            if (failure.kind() != FailureKind::Serialization || hostTransaction ||
-                attempt >= WriteAttempts) {
-                throw;
-            }
-        }
-        pauseBeforeRetry();
-    }
 }
 
 } // namespace
@@ -116,10 +73,12 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                 }
             }
         }
-        WriteOutcome outcome;
+        StoreOutcome outcome;
         for (int round = 1;; ++round) {
-            outcome =
-                connection.recovering([&] { return findAndWrite(connection, values, agreed); });
+            outcome = connection.recovering([&] {
+                const DatabaseWait wait;
+                return storeImageRow(connection, values, agreed);
+            });
             if (outcome.written) {
                 break;
             }

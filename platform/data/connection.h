@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/database_failure.h"
+#include "platform/data/transaction_state.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -113,7 +114,7 @@ private:
 
     QSqlDatabase database_;
     bool own_ = false;
-    long savedIsolation_ = -1;
+    detail::SavedIsolation savedIsolation_;
 };
 
 } // namespace talven::data

@@ -4,7 +4,9 @@
 #include "platform/data/driver_handles.h"
 #include "platform/data/statement_limit.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 
 #include <sql.h>
@@ -46,6 +48,40 @@ FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlErro
     throw DatabaseError(kind, text);
 }
 
+// Runs one statement under the time limit and returns the first value of its first row.
+QVariant runLimited(QSqlDatabase& database, int timeLimitSeconds, const QString& sql) {
+    const StatementLimit limit(database, timeLimitSeconds);
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        raiseDatabaseError(query.lastError(), {},
+                           kindOfConnectionFailure(database, query.lastError()));
+    }
+    limit.apply(query);
+    if (!query.exec()) {
+        const QString state = odbcSqlState(SQL_HANDLE_STMT, odbcStatementHandle(query.result()));
+        FailureKind kind = failureKind(database, query.lastError(), state);
+        if (kind == FailureKind::Other && connectionDead(database)) {
+            kind = FailureKind::ConnectionLost;
+        }
+        raiseDatabaseError(query.lastError(), {}, kind);
+    }
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// Gives PostgreSQL's session its isolation level back; only the server's own names pass.
+void restoreSessionLevel(QSqlDatabase& database, const QString& level) {
+    static const QStringList known = {
+        QStringLiteral("serializable"), QStringLiteral("repeatable read"),
+        QStringLiteral("read committed"), QStringLiteral("read uncommitted")};
+    if (!known.contains(level)) {
+        return;
+    }
+    QSqlQuery restore(database);
+    restore.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL ") +
+                 level);
+}
+
 } // namespace
 
 bool transactionOpen(const QSqlDatabase& database) {
@@ -65,7 +101,7 @@ bool transactionOpen(const QSqlDatabase& database) {
     return true;
 }
 
-long beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
+SavedIsolation beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
     if (isSqlite(database)) {
         // Takes the write lock at once: a second writer waits or fails here, before it has
         // looked for the row.
@@ -74,7 +110,25 @@ long beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             raiseDatabaseError(begin.lastError(), {}, failureKind(database, begin.lastError()));
         }
-        return -1;
+        return {};
+    }
+    if (database.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        // The session's level is read from the server, since a host may have set it with a
+        // statement the driver never saw, and is given back the same way afterwards.
+        SavedIsolation saved;
+        saved.sessionLevel = runLimited(database, timeLimitSeconds,
+                                        QStringLiteral("SHOW default_transaction_isolation"))
+                                 .toString();
+        runLimited(database, timeLimitSeconds,
+                   QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
+                                  "SERIALIZABLE"));
+        if (!database.transaction()) {
+            const QSqlError error = database.lastError();
+            const FailureKind kind = kindOfConnectionFailure(database, error);
+            restoreSessionLevel(database, saved.sessionLevel);
+            raiseDatabaseError(error, {}, kind);
+        }
+        return saved;
     }
     SQLHANDLE handle = odbcHandle(database);
     SQLULEN isolation = 0;
@@ -91,10 +145,12 @@ long beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(isolation)), 0);
         raiseDatabaseError(database.lastError(), {}, kind);
     }
-    return long(isolation);
+    SavedIsolation saved;
+    saved.attribute = long(isolation);
+    return saved;
 }
 
-void endTransaction(QSqlDatabase& database, bool commit, long savedIsolation) {
+void endTransaction(QSqlDatabase& database, bool commit, const SavedIsolation& saved) {
     const bool ended = commit ? database.commit() : database.rollback();
     const QSqlError failure = database.lastError();
     const FailureKind kind =
@@ -102,9 +158,12 @@ void endTransaction(QSqlDatabase& database, bool commit, long savedIsolation) {
     if (!ended && commit) {
         database.rollback();
     }
-    if (savedIsolation >= 0 && isOdbc(database)) {
+    if (saved.attribute >= 0 && isOdbc(database)) {
         SQLSetConnectAttr(odbcHandle(database), SQL_ATTR_TXN_ISOLATION,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(savedIsolation)), 0);
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(saved.attribute)), 0);
+    }
+    if (!saved.sessionLevel.isEmpty()) {
+        restoreSessionLevel(database, saved.sessionLevel);
     }
     if (!ended) {
         raiseDatabaseError(failure, {}, kind);
