@@ -14,28 +14,25 @@
 
 namespace talven::data {
 
-namespace {
-
-[[noreturn]] void raiseQueryFailure(const QSqlDatabase& database, const QSqlQuery& query) {
-    const QString state =
-        detail::isOdbc(database)
-            ? odbcSqlState(SQL_HANDLE_STMT, detail::odbcStatementHandle(query.result()))
-            : QString();
-    FailureKind kind = failureKind(database, query.lastError(), state);
-    if (kind == FailureKind::Other && detail::connectionDead(database)) {
-        kind = FailureKind::ConnectionLost;
-    }
-    raiseDatabaseError(query.lastError(), {}, kind);
-}
-
-} // namespace
-
 void raiseDatabaseError(const QSqlError& error, const QString& context, FailureKind kind) {
     QString description = driverDescription(error);
     if (!context.isEmpty()) {
         description = context + QStringLiteral(": ") + description;
     }
     throw DatabaseError(kind, description);
+}
+
+void raiseQueryFailure(const QSqlDatabase& database, const QSqlQuery& query) {
+    const QString state =
+        detail::isOdbc(database)
+            ? odbcSqlState(SQL_HANDLE_STMT, detail::odbcStatementHandle(query.result()))
+            : QString();
+    FailureKind kind = failureKind(database, query.lastError(), state);
+    const QSqlError error = query.lastError();
+    if (kind == FailureKind::Other && detail::connectionLost(database)) {
+        kind = FailureKind::ConnectionLost;
+    }
+    raiseDatabaseError(error, {}, kind);
 }
 
 Connection::Connection(QSqlDatabase database) : database_(std::move(database)) {}

@@ -3,7 +3,9 @@
 #include "platform/data/database_failure.h"
 #include "platform/toolkit/toolkit_error.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 namespace talven::data {
@@ -22,5 +24,8 @@ inline constexpr int adErrOpeningFile = 3002;
 // as its detail, after the context when one is given.
 [[noreturn]] void raiseDatabaseError(const QSqlError& error, const QString& context = {},
                                      FailureKind kind = FailureKind::Other);
+
+// Raises the failure of a query that did not prepare or run, of the kind its diagnostics say.
+[[noreturn]] void raiseQueryFailure(const QSqlDatabase& database, const QSqlQuery& query);
 
 } // namespace talven::data

@@ -1,6 +1,9 @@
 #include "platform/data/driver_handles.h"
 
+#include "platform/data/database_failure.h"
+
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QSqlResult>
 #include <QVariant>
 
@@ -61,6 +64,21 @@ bool connectionDead(const QSqlDatabase& database) {
     SQLULEN dead = SQL_CD_FALSE;
     return SQL_SUCCEEDED(SQLGetConnectAttr(handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
            dead == SQL_CD_TRUE;
+}
+
+bool connectionLost(const QSqlDatabase& database) {
+    if (!isOdbc(database) || !database.isOpen()) {
+        return false;
+    }
+    if (connectionDead(database)) {
+        return true;
+    }
+    QSqlQuery probe(database);
+    if (probe.exec(QStringLiteral("SELECT 1"))) {
+        return false;
+    }
+    const QString state = odbcSqlState(SQL_HANDLE_STMT, odbcStatementHandle(probe.result()));
+    return kindOfSqlState(state) == FailureKind::ConnectionLost || connectionDead(database);
 }
 
 } // namespace talven::data::detail

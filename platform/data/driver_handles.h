@@ -20,4 +20,9 @@ void* odbcStatementHandle(const QSqlResult* result);
 // saw it drop). A connection that looks alive may still be found dead by its next statement.
 bool connectionDead(const QSqlDatabase& database);
 
+// After a failure the driver could not name: whether the connection is gone, by the driver's
+// word or, on ODBC, by a trivial statement that fails for a lost connection (psqlODBC reports
+// the first failure of a dropped connection as a general error).
+bool connectionLost(const QSqlDatabase& database);
+
 } // namespace talven::data::detail

@@ -21,7 +21,7 @@ FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlErro
     const QString state =
         isOdbc(database) ? odbcSqlState(SQL_HANDLE_DBC, odbcHandle(database)) : QString();
     FailureKind kind = failureKind(database, error, state);
-    if (kind == FailureKind::Other && connectionDead(database)) {
+    if (kind == FailureKind::Other && connectionLost(database)) {
         kind = FailureKind::ConnectionLost;
     }
     return kind;
@@ -54,17 +54,11 @@ QVariant runLimited(QSqlDatabase& database, int timeLimitSeconds, const QString&
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        raiseDatabaseError(query.lastError(), {},
-                           kindOfConnectionFailure(database, query.lastError()));
+        raiseQueryFailure(database, query);
     }
     limit.apply(query);
     if (!query.exec()) {
-        const QString state = odbcSqlState(SQL_HANDLE_STMT, odbcStatementHandle(query.result()));
-        FailureKind kind = failureKind(database, query.lastError(), state);
-        if (kind == FailureKind::Other && connectionDead(database)) {
-            kind = FailureKind::ConnectionLost;
-        }
-        raiseDatabaseError(query.lastError(), {}, kind);
+        raiseQueryFailure(database, query);
     }
     return query.next() ? query.value(0) : QVariant();
 }
