@@ -14,6 +14,12 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSqlDriver>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <thread>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -775,6 +781,85 @@ private slots:
         reader.close();
         reader = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("replaced-reader"));
+    }
+    // While a statement may wait on the database the busy pointer is shown (seen from inside
+    // the database, by a trigger of the save and of the delete), and it goes again afterwards.
+    void busyPointerWhileTheDatabaseWorks() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        sqlite3* handle = *static_cast<sqlite3* const*>(db.db().driver()->handle().constData());
+        QCOMPARE(sqlite3_create_function(
+                     handle, "pointer_shape", 0, SQLITE_UTF8, nullptr,
+                     [](sqlite3_context* context, int, sqlite3_value**) {
+                         const QCursor* shown = QGuiApplication::overrideCursor();
+                         sqlite3_result_int(context, shown ? int(shown->shape()) : -1);
+                     },
+                     nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(db.run(QStringLiteral("CREATE TABLE patient_data.pointer_log (shape INTEGER)")));
+        for (const char* event : {"INSERT", "DELETE"}) {
+            QVERIFY(db.run(QStringLiteral("CREATE TRIGGER patient_data.pointer_%1 AFTER %1 ON "
+                                          "tbpatientimage BEGIN INSERT INTO pointer_log VALUES "
+                                          "(pointer_shape()); END")
+                               .arg(QLatin1String(event))));
+        }
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        MessageRecorder messages;
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        fx.form.cmdSave->click();
+        fx.form.cmdClear->click();
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        const auto shapes = db.rows(QStringLiteral("SELECT shape FROM patient_data.pointer_log"));
+        QCOMPARE(shapes.size(), 2);
+        for (const QVariantList& shape : shapes) {
+            QCOMPARE(shape[0].toInt(), int(Qt::WaitCursor));
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A stroke drawn while a save waited on a lock reaches the canvas before the save's failure
+    // message shows, which as a modal box would swallow the pointer input still queued.
+    void strokeDrawnDuringTheWaitIsKept() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        OwnConnection own(OwnConnection::connectionStringOf(db, 1));
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+        whiten(fx.form.Picture2);
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        QVERIFY(holdLock(db, false));
+        QWidget* canvas = fx.form.Picture2;
+        fx.form.cmdSide->click();
+        bool strokeBeforeTheMessage = false;
+        const auto previous = setMsgBoxResponder([&](const MsgBoxRequest&) {
+            strokeBeforeTheMessage = fx.form.blnChangedSide == True;
+            return vbOK;
+        });
+        // The pointer input arrives while the window waits on the database.
+        std::thread person([canvas] {
+            QThread::msleep(300);
+            const QPointF from(100, 100);
+            const QPointF to(300, 200);
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseMove, from, from,
+                                                                Qt::NoButton, Qt::NoButton, {}));
+            QCoreApplication::postEvent(canvas,
+                                        new QMouseEvent(QEvent::MouseButtonPress, from, from,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseMove, to, to,
+                                                                Qt::NoButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseButtonRelease, to, to,
+                                                                Qt::LeftButton, Qt::NoButton, {}));
+        });
+        fx.form.cmdSave->click();
+        person.join();
+        setMsgBoxResponder(previous);
+        releaseLock(db);
+        QVERIFY(strokeBeforeTheMessage);
+        QCOMPARE(fx.form.blnChangedFB, True);
+        QCOMPARE(fx.form.blnDirty, True);
+        QVERIFY(fx.form.Picture2->raster().pixelColor(200, 150) != QColor(Qt::white));
     }
 };
 
