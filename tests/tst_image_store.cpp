@@ -664,15 +664,28 @@ private slots:
     // run again, a lock is waited for.
     void concurrentWritersBothSucceed_data() {
         QTest::addColumn<bool>("sameAdmission");
+        QTest::addColumn<bool>("uniqueKey");
         addBackendColumn();
-        QTest::newRow("same admission sqlite") << true << TestDatabase::Kind::Sqlite;
-        QTest::newRow("same admission postgres") << true << TestDatabase::Kind::Postgres;
-        QTest::newRow("neighbours sqlite") << false << TestDatabase::Kind::Sqlite;
-        QTest::newRow("neighbours postgres") << false << TestDatabase::Kind::Postgres;
+        QTest::newRow("same admission sqlite") << true << false << TestDatabase::Kind::Sqlite;
+        QTest::newRow("same admission postgres") << true << false << TestDatabase::Kind::Postgres;
+        QTest::newRow("neighbours sqlite") << false << false << TestDatabase::Kind::Sqlite;
+        QTest::newRow("neighbours postgres") << false << false << TestDatabase::Kind::Postgres;
+        QTest::newRow("unique key sqlite") << true << true << TestDatabase::Kind::Sqlite;
+        QTest::newRow("unique key postgres") << true << true << TestDatabase::Kind::Postgres;
     }
     void concurrentWritersBothSucceed() {
         QFETCH(bool, sameAdmission);
+        QFETCH(bool, uniqueKey);
         OPEN_BACKEND(db);
+        if (uniqueKey) {
+            QVERIFY2(
+                db.run(db.kind() == TestDatabase::Kind::Sqlite
+                           ? QStringLiteral("CREATE UNIQUE INDEX patient_data.ux_image_pair ON "
+                                            "tbpatientimage (IDNum, FileName)")
+                           : QStringLiteral("CREATE UNIQUE INDEX ux_image_pair ON "
+                                            "patient_data.tbpatientimage (IDNum, FileName)")),
+                qPrintable(db.error));
+        }
         constexpr int Rounds = 10;
         const QByteArray image = fixture(QStringLiteral("bmp24.bmp"));
         QStringList failures[2];
@@ -707,6 +720,9 @@ private slots:
         QCOMPARE(counts.size(), sameAdmission ? 1 : 2);
         for (const QVariantList& count : counts) {
             QCOMPARE(count[1].toInt(), 1);
+        }
+        if (uniqueKey) {
+            QVERIFY(db.run(QStringLiteral("DROP INDEX patient_data.ux_image_pair")));
         }
     }
 };

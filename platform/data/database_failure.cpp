@@ -43,6 +43,11 @@ FailureKind kindOfSqlite(const QSqlError& error) {
             return FailureKind::PermissionDenied;
         case SQLITE_INTERRUPT:
             return FailureKind::TimedOut;
+        case SQLITE_CONSTRAINT:
+            if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+                return FailureKind::Serialization;
+            }
+            break;
         default:
             break;
         }
@@ -105,7 +110,10 @@ FailureKind kindOfSqlState(const QString& sqlState) {
     if (sqlState == QLatin1String("55P03")) {
         return FailureKind::Busy;
     }
-    if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01")) {
+    // A unique key's violation is another writer's row added first: the same as a
+    // serialization failure for a find-then-write, which finds that row when run again.
+    if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01") ||
+        sqlState == QLatin1String("23505")) {
         return FailureKind::Serialization;
     }
     if (sqlState == QLatin1String("25006")) {
