@@ -1,9 +1,16 @@
 #include "demo_database.h"
 
+#include "platform/os/private_files.h"
+
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace demo {
 
@@ -78,6 +85,30 @@ bool seed(QSqlDatabase& db, QString* error) {
     return true;
 }
 
+// The database holds patients' drawings: its files are the user's alone. A missing one is
+// created empty with mode 0600 (SQLite gives its journal the same mode); a link or anything but a
+// regular file in its place is refused rather than opened.
+bool preparePrivateFile(const QString& path, QString* error) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            *error = QStringLiteral("%1 is not a regular file; the demo database was not opened")
+                         .arg(path);
+            return false;
+        }
+        return true;
+    }
+    const int fd = talven::os::createExclusiveFile(path);
+    if (fd < 0 && errno != EEXIST) {
+        *error = QStringLiteral("Cannot create the demo database file %1").arg(path);
+        return false;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return true;
+}
+
 } // namespace
 
 DemoPatient demoPatient() {
@@ -85,8 +116,8 @@ DemoPatient demoPatient() {
 }
 
 QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error) {
-    if (!QDir().mkpath(dataDir)) {
-        *error = QStringLiteral("Cannot create the data folder %1").arg(dataDir);
+    if (const QString problem = talven::os::makeFolders(dataDir); !problem.isEmpty()) {
+        *error = QStringLiteral("Cannot create the data folder %1: %2").arg(dataDir, problem);
         return {};
     }
     QSqlDatabase db =
@@ -99,6 +130,9 @@ QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error) {
     const QDir dir(dataDir);
     for (const char* schema : {"patient_data", "station", "Build_File"}) {
         const QString file = dir.filePath(QLatin1String(schema) + QLatin1String(".sqlite"));
+        if (!preparePrivateFile(file, error)) {
+            return {};
+        }
         // The schema name cannot be bound; it is one of the three names above.
         if (!run(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(schema)), {file},
                  error)) {

@@ -233,6 +233,8 @@ private:
     void draftChanged(const CanvasParts& parts);
     void writeDrafts();
     void finishDrafts();
+    // Tells the physician, once a showing, that drafts cannot be kept and why.
+    void tellDraftProblem(const QString& problem);
     QString draftPathOf(const CanvasParts& parts) const;
     QString draftNameOf(const CanvasParts& parts) const;
 
@@ -244,6 +246,7 @@ private:
     QString draftNameSide_;
     bool draftDueFB_ = false;
     bool draftDueSide_ = false;
+    bool draftProblemTold_ = false;
     // The canvas is as stored since its last save (or deletion); no draft is kept of it.
     bool storedFB_ = false;
     bool storedSide_ = false;

@@ -57,7 +57,9 @@ HRESULT textArgument(const DISPPARAMS* params, QString* text) {
     if (!params || params->cArgs != 1 || params->cNamedArgs != 0 || !params->rgvarg) {
         return DISP_E_BADPARAMCOUNT;
     }
-    return com::variantToText(*com::dereferenced(params->rgvarg[0]), text);
+    // A chain of references too long, or one that leads back to itself, is no text.
+    const VARIANT* argument = com::dereferenced(params->rgvarg[0]);
+    return argument ? com::variantToText(*argument, text) : DISP_E_TYPEMISMATCH;
 }
 
 } // namespace
@@ -233,6 +235,11 @@ HRESULT ConnectionObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPP
                                  VARIANT* result, EXCEPINFO* exception, UINT*) {
     if (com::isMissing(&riid)) {
         return E_INVALIDARG;
+    }
+    // The connection is not locked: its members belong to the thread that created it, as the
+    // database connection underneath does.
+    if (std::this_thread::get_id() != creator_) {
+        return RPC_E_WRONG_THREAD;
     }
     if (riid != IID_NULL) {
         return DISP_E_UNKNOWNINTERFACE;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <thread>
 
 namespace talven {
 
@@ -53,6 +54,7 @@ private:
     void reopen();
 
     std::atomic<ULONG> references_{1};
+    const std::thread::id creator_ = std::this_thread::get_id();
     QString connectionString_;
     QString connectionName_;
     int timeLimitSeconds_ = data::DefaultTimeLimitSeconds;

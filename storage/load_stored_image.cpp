@@ -11,6 +11,8 @@
 #include "storage/database_wait.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_file_lock.h"
+#include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
 
 #include <QFile>
@@ -21,18 +23,20 @@ using namespace data;
 
 namespace {
 
-// The scratch file of a load goes as soon as the load is over, also when it failed.
+// The scratch file of a load goes as soon as the load is over, also when it failed; what was
+// at its path before the load wrote it (a link, a FIFO) is left alone.
 class LoadFile {
 public:
     explicit LoadFile(QString path) : path_(std::move(path)) {}
     ~LoadFile() {
-        if (!deleted_) {
+        if (written_ && !deleted_) {
             QFile::remove(os::toNativePath(path_));
         }
     }
     LoadFile(const LoadFile&) = delete;
     LoadFile& operator=(const LoadFile&) = delete;
     const QString& path() const { return path_; }
+    void markWritten() { written_ = true; }
     void Kill() {
         const QString native = os::toNativePath(path_);
         if (QFile::exists(native) && !QFile::remove(native)) {
@@ -44,6 +48,7 @@ public:
 
 private:
     QString path_;
+    bool written_ = false;
     bool deleted_ = false;
 };
 
@@ -93,10 +98,16 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         stream.Open();
         stream.Write(rs.Fields(QStringLiteral("PatImage")).Value().toByteArray());
 
-        LoadFile file(form.strDrive + QStringLiteral("\\") +
-                      scratchFileName(rs.Fields(QStringLiteral("FileName")).Value().toString()) +
-                      QStringLiteral(".bmp"));
+        const QString path =
+            form.strDrive + QStringLiteral("\\") +
+            scratchFileName(rs.Fields(QStringLiteral("FileName")).Value().toString()) +
+            QStringLiteral(".bmp");
+        requirePrivateScratchFolder(path);
+        // Held until the file is gone again, also when the load fails.
+        const ScratchFileLock held(path);
+        LoadFile file(path);
         stream.SaveToFile(file.path(), adSaveCreateOverWrite);
+        file.markWritten();
 
         target->setPicture(toolkit::LoadPicture(file.path()));
 

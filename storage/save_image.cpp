@@ -11,6 +11,8 @@
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/replace_question.h"
+#include "storage/scratch_file_lock.h"
+#include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
 
 #include <optional>
@@ -39,6 +41,9 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
     try {
         const QString path = form.strDrive + QStringLiteral("\\temp\\") +
                              scratchFileName(fileName) + QStringLiteral(".jpg");
+        requirePrivateScratchFolder(path);
+        // Held until the image is in the stream: nobody else's picture can be read back.
+        std::optional<ScratchFileLock> held(std::in_place, path);
         SavePicture(canvas->Image(), path);
 
         if (LoadPicture(path).isNull()) {
@@ -51,6 +56,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         stream.Type = adTypeBinary;
         stream.Open();
         stream.LoadFromFile(path);
+        held.reset();
         const ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode,
                                     fileName, stream.Read(adReadAll)};
         stream.Close();

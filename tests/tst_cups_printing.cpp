@@ -40,9 +40,15 @@ QStringList outputFiles() {
     return outputFolder().entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
+// The queue commands live in the administrator's folders, which an ordinary user's PATH lacks.
 bool runCups(const QString& program, const QStringList& arguments) {
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty()) {
+        found = QStandardPaths::findExecutable(
+            program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    }
     QProcess process;
-    process.start(program, arguments);
+    process.start(found.isEmpty() ? program : found, arguments);
     return process.waitForFinished(30000) && process.exitCode() == 0;
 }
 
@@ -102,7 +108,7 @@ private slots:
             QVERIFY2(qgetenv("TALVEN_REQUIRE_CUPS") != "1",
                      "no private CUPS server was started for this run");
             QSKIP("CUPS cases SKIPPED: no private CUPS server was started for this run (install "
-                  "cups and printer-driver-cups-pdf and run as root through ctest)");
+                  "cups and printer-driver-cups-pdf and run through ctest)");
         }
         qputenv("CUPS_SERVER", socket_.toLocal8Bit());
         qunsetenv("PRINTER");

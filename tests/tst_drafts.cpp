@@ -203,7 +203,7 @@ private slots:
         EditorFixture fx;
         fx.form.Unload();
         QCoreApplication::processEvents();
-        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName), contents));
+        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName), contents).isEmpty());
         Answering yes(vbYes);
         fx.form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
@@ -241,7 +241,8 @@ private slots:
         drafts::Draft draft{AdmissionId, FrontName, drafted.toUTC(),
                             True,        False,     QImage(1000, 752, QImage::Format_RGB32)};
         draft.raster.fill(Qt::red);
-        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName), drafts::encodeDraft(draft)));
+        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName), drafts::encodeDraft(draft))
+                    .isEmpty());
         Answering yes(vbYes);
         fx.form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&fx.form));

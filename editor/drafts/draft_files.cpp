@@ -1,29 +1,35 @@
 #include "editor/drafts/draft_files.h"
 
+#include "platform/os/private_files.h"
+#include "platform/os/system_directory.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace talven::drafts {
 
 namespace {
 
-constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr qint64 LargestDraft = qint64(64) * 1024 * 1024;
 // File names stay well below the usual limit of 255 bytes.
 constexpr qsizetype LongestName = 200;
 
 } // namespace
 
-QString draftFolder(const QString& scratchRoot) {
+QString draftFolder(const QString& scratchRoot, QString* problem) {
     if (scratchRoot.isEmpty() || !QDir(scratchRoot).exists()) {
         return {};
     }
     const QString folder = QDir(scratchRoot).filePath(QStringLiteral("drafts"));
-    if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, OwnerOnly | QFileDevice::ExeOwner)) {
+    QString found = os::scratchFolderProblem(scratchRoot);
+    if (found.isEmpty()) {
+        found = os::privateFolderProblem(folder, true);
+    }
+    if (!found.isEmpty()) {
+        if (problem) {
+            *problem = found;
+        }
         return {};
     }
     return folder;
@@ -41,25 +47,12 @@ QString draftPath(const QString& folder, const QString& admission, const QString
     return QDir(folder).filePath(name + QStringLiteral(".draft"));
 }
 
-bool writeDraftFile(const QString& path, const QByteArray& contents) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.setPermissions(OwnerOnly);
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+QString writeDraftFile(const QString& path, const QByteArray& contents) {
+    return os::writePrivateFile(path, contents, true).problem;
 }
 
 std::optional<QByteArray> readDraftFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > LargestDraft) {
-        return std::nullopt;
-    }
-    return file.readAll();
+    return os::readRegularFile(path, LargestDraft).bytes;
 }
 
 } // namespace talven::drafts

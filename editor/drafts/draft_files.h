@@ -7,9 +7,10 @@
 
 namespace talven::drafts {
 
-// The folder of the drafts inside the scratch root, made private to the user when missing;
-// empty when there is no root or the folder cannot be made.
-QString draftFolder(const QString& scratchRoot);
+// The folder of the drafts inside the scratch root, made private to the user when missing.
+// Empty when there is no root, or when the root or the folder is not private to the user (a
+// link, another user's, writable by others); the reason is then put in problem.
+QString draftFolder(const QString& scratchRoot, QString* problem = nullptr);
 
 // The draft's file in the folder, named by the admission and the stored file name. Both are
 // encoded so that no name, however hostile, reaches outside the folder; very long names are
@@ -17,9 +18,11 @@ QString draftFolder(const QString& scratchRoot);
 QString draftPath(const QString& folder, const QString& admission, const QString& fileName);
 
 // Replaces the file at once and whole (a temporary file renamed over it), readable by the user
-// alone. False when it could not be written.
-bool writeDraftFile(const QString& path, const QByteArray& contents);
-// The file's contents, nothing when it is missing, unreadable or far too large for a draft.
+// alone, on disk before it replaces the old one; never through a link. Empty on success, the
+// reason otherwise.
+QString writeDraftFile(const QString& path, const QByteArray& contents);
+// The file's contents, nothing when it is missing, unreadable, far too large for a draft, or
+// not a regular file (a link, a FIFO, a device, a folder: refused without waiting).
 std::optional<QByteArray> readDraftFile(const QString& path);
 
 } // namespace talven::drafts

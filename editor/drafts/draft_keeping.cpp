@@ -4,6 +4,10 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "platform/os/paths.h"
+#include "platform/os/system_directory.h"
+#include "platform/toolkit/msg_box.h"
+
+#include <utility>
 
 namespace talven {
 
@@ -17,7 +21,11 @@ void frmAnatomicalDiagram::startDrafts() {
     draftAdmission_ = objAD()->mvarIdNum;
     draftNameFB_ = objAD()->FrontBack();
     draftNameSide_ = objAD()->Side();
-    draftFolder_ = strDrive.isEmpty() ? QString() : drafts::draftFolder(os::toNativePath(strDrive));
+    draftProblemTold_ = false;
+    QString folderProblem = strDrive.isEmpty() ? os::systemDirectoryProblem() : QString();
+    draftFolder_ = strDrive.isEmpty()
+                       ? QString()
+                       : drafts::draftFolder(os::toNativePath(strDrive), &folderProblem);
     if (!tmrDraft) {
         tmrDraft = new QTimer(this);
         tmrDraft->setSingleShot(true);
@@ -30,6 +38,16 @@ void frmAnatomicalDiagram::startDrafts() {
         });
     }
     if (draftFolder_.isEmpty()) {
+        if (!folderProblem.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, folderProblem] {
+                    if (isLoaded()) {
+                        tellDraftProblem(folderProblem);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
     // Asked once the window is up, so the physician sees the diagram the question is about.
@@ -81,6 +99,9 @@ void frmAnatomicalDiagram::writeDrafts() {
     if (tmrDraft) {
         tmrDraft->stop();
     }
+    if (const QString problem = draftWriter_.takeProblem(); !problem.isEmpty() && isLoaded()) {
+        tellDraftProblem(problem);
+    }
     for (const CanvasParts& parts : {frontBackParts(), sideParts()}) {
         bool& due = parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_;
         const QString path = draftPathOf(parts);
@@ -113,6 +134,16 @@ void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
     if (!path.isEmpty()) {
         draftWriter_.remove(path);
     }
+}
+
+void frmAnatomicalDiagram::tellDraftProblem(const QString& problem) {
+    if (std::exchange(draftProblemTold_, true)) {
+        return;
+    }
+    MsgBox(QStringLiteral("Unsaved drawing cannot be kept for recovery after a crash.\n\n%1\n\n"
+                          "Save the drawing to keep it.")
+               .arg(problem),
+           vbOKOnly + vbExclamation, QStringLiteral("Anatomical Diagram"));
 }
 
 // A window closed with nothing unsaved leaves no draft; one closed with unsaved drawing keeps it

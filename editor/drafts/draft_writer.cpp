@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace talven::drafts {
 
 DraftWriter::DraftWriter() {
@@ -33,7 +35,8 @@ void DraftWriter::ask(const QString& path, std::optional<Draft> wanted) {
     }
 }
 
-// A draft that cannot be written is skipped: it is a safety net, and the window goes on.
+// A draft that cannot be written is skipped and its reason kept for the window to tell: it is
+// a safety net, and the window goes on.
 void DraftWriter::carryOut(const QString& path) {
     std::optional<Draft> wanted;
     {
@@ -41,10 +44,19 @@ void DraftWriter::carryOut(const QString& path) {
         wanted = pending_.take(path);
     }
     if (wanted) {
-        writeDraftFile(path, encodeDraft(*wanted));
+        const QString problem = writeDraftFile(path, encodeDraft(*wanted));
+        if (!problem.isEmpty()) {
+            QMutexLocker lock(&mutex_);
+            problem_ = problem;
+        }
     } else {
         QFile::remove(path);
     }
+}
+
+QString DraftWriter::takeProblem() {
+    QMutexLocker lock(&mutex_);
+    return std::exchange(problem_, QString());
 }
 
 void DraftWriter::waitForAll() {

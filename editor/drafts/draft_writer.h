@@ -25,6 +25,8 @@ public:
     void remove(const QString& path);
     // Returns once everything asked for so far is done.
     void waitForAll();
+    // Why the last draft that could not be written failed, once; empty when none failed since.
+    QString takeProblem();
 
 private:
     // What is to become of a file: a draft to write, or nothing (removal).
@@ -34,6 +36,7 @@ private:
     QThreadPool pool_;
     QMutex mutex_;
     QHash<QString, std::optional<Draft>> pending_;
+    QString problem_;
 };
 
 } // namespace talven::drafts

@@ -255,7 +255,10 @@ void frmAnatomicalDiagram::unloadRunTimeControls() {
     lblText = nullptr;
     lblArr.UnloadLoaded();
     lblArr1.UnloadLoaded();
-    Timer1->setEnabled(false);
+    // A load that failed while the controls were being made has no timer yet.
+    if (Timer1) {
+        Timer1->setEnabled(false);
+    }
 }
 
 // The pictures are decoded once per process; every showing shares the same image data.

@@ -1,19 +1,24 @@
 #include "editor/frmAnatomicalDiagram.h"
 
 #include "host/modAD.h"
+#include "platform/os/paths.h"
 #include "platform/os/system_directory.h"
 
 namespace talven {
 
 // Finds the drive of the scratch files and makes sure its temp folder exists. Every failure
-// here is ignored: a missing folder shows up as a failed save later.
+// here is ignored: a missing folder shows up as a failed save later. The folder is made only
+// inside the user's private scratch root; a drive that is not that root (none could be found)
+// gets nothing, and loads and saves then fail with the reason.
 void frmAnatomicalDiagram::findScratchFolder() {
     try {
         strDrive = GetWindowsDrive();
     } catch (...) {
     }
     try {
-        os::MkDir(strDrive + QStringLiteral("\\temp\\"));
+        if (os::scratchFolderProblem(os::toNativePath(strDrive)).isEmpty()) {
+            os::MkDir(strDrive + QStringLiteral("\\temp\\"));
+        }
     } catch (...) {
     }
 }

@@ -31,6 +31,9 @@ void frmAnatomicalDiagram::Form_Load() {
     Picture2->setWidth(Picture1->Width());
     Picture2->setTop(Picture1->Top());
 
+    // The scratch folder is found before anything is loaded: the load writes its scratch file
+    // there, and without it the file would land at the root of the file system.
+    findScratchFolder();
     openStoredDiagrams();
 
     intDrawWidth = 2;
@@ -63,7 +66,6 @@ void frmAnatomicalDiagram::Form_Load() {
     Picture1->setFontSize(10.25);
     Picture2->setFontSize(10.25);
 
-    findScratchFolder();
     startDrafts();
 }
 

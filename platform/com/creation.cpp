@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace talven::com {
 
@@ -52,6 +53,12 @@ HRESULT createRegisteredInstance(const CLSID& clsid, IUnknown* outer, DWORD cont
     // A bare or relative name would be looked up on the library search path or in the current
     // folder, where anyone may have put a library of that name.
     if (!QDir::isAbsolutePath(*library)) {
+        return CO_E_DLLNOTFOUND;
+    }
+    // Only a regular file is loaded: opening a FIFO or a device would block or read endlessly.
+    struct stat libraryInfo {};
+    if (::stat(QFile::encodeName(*library).constData(), &libraryInfo) != 0 ||
+        !S_ISREG(libraryInfo.st_mode)) {
         return CO_E_DLLNOTFOUND;
     }
     // Objects of the library may outlive any count kept here, so it is never unloaded.

@@ -2,6 +2,7 @@
 
 #include "platform/com/com_ptr.h"
 #include "platform/com/guid.h"
+#include "platform/com/server_lifetime.h"
 #include "platform/com/text.h"
 
 #include <atomic>
@@ -13,8 +14,13 @@ namespace {
 
 class ErrorInfo final : public IErrorInfo {
 public:
+    // An error object the host still holds keeps the library's code in use.
     ErrorInfo(const GUID& interfaceId, const QString& source, const QString& description)
-        : interfaceId_(interfaceId), source_(source), description_(description) {}
+        : interfaceId_(interfaceId), source_(source), description_(description) {
+        objectCreated();
+    }
+    ErrorInfo(const ErrorInfo&) = delete;
+    ErrorInfo& operator=(const ErrorInfo&) = delete;
 
     HRESULT TALVEN_STDCALL QueryInterface(REFIID riid, void** object) override {
         if (!object) {
@@ -67,7 +73,7 @@ public:
     }
 
 private:
-    ~ErrorInfo() = default;
+    ~ErrorInfo() { objectDestroyed(); }
 
     static HRESULT textOut(const QString& text, BSTR* out) {
         if (!out) {

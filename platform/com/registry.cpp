@@ -1,12 +1,12 @@
 #include "platform/com/registry.h"
 
 #include "platform/com/registry_text.h"
+#include "platform/os/private_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -21,6 +21,8 @@ const QLatin1String NewFileComment("; Per-user class registry\n");
 // Long enough for another process's registration to finish; a stale lock of a crashed process
 // is taken over by QLockFile.
 constexpr int LockWaitMilliseconds = 10000;
+// Far more than any registry of classes holds; a larger file is not read into memory.
+constexpr qint64 LargestRegistry = qint64(16) * 1024 * 1024;
 
 QString valueName(const RegistryValue& value) {
     return value.name.isEmpty() ? QString(DefaultValueName) : value.name;
@@ -44,17 +46,18 @@ void fail(QString* error, const QString& reason) {
 // The file's text; false when it exists but cannot be read as UTF-8 text, since writing back
 // what was decoded would change the lines that could not be.
 bool readText(const QString& path, QString* text, QString* error) {
-    QFile file(path);
-    if (!file.exists()) {
+    const os::ReadOutcome read = os::readRegularFile(path, LargestRegistry);
+    if (read.missing) {
         text->clear();
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, QStringLiteral("Cannot read the class registry %1").arg(path));
+    if (!read.bytes) {
+        fail(error,
+             QStringLiteral("Cannot read the class registry %1: %2").arg(path, read.problem));
         return false;
     }
     QStringDecoder decode(QStringDecoder::Utf8);
-    *text = decode(file.readAll());
+    *text = decode(*read.bytes);
     if (decode.hasError()) {
         fail(error, QStringLiteral("The class registry %1 is not UTF-8 text").arg(path));
         return false;
@@ -69,8 +72,9 @@ bool editRegistry(const std::function<void(RegistryText&)>& edit, bool createFil
     if (!createFile && !QFileInfo::exists(path)) {
         return true;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        fail(error, QStringLiteral("Cannot create the folder of %1").arg(path));
+    if (const QString problem = os::makeFolders(QFileInfo(path).absolutePath());
+        !problem.isEmpty()) {
+        fail(error, QStringLiteral("Cannot create the folder of %1: %2").arg(path, problem));
         return false;
     }
     QLockFile lock(path + QStringLiteral(".lock"));
@@ -88,9 +92,10 @@ bool editRegistry(const std::function<void(RegistryText&)>& edit, bool createFil
     if (after == before) {
         return true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(after.toUtf8()) < 0 || !file.commit()) {
-        fail(error, QStringLiteral("Cannot write the class registry %1").arg(path));
+    if (const os::WriteOutcome written = os::writePrivateFile(path, after.toUtf8(), true);
+        !written.ok()) {
+        fail(error,
+             QStringLiteral("Cannot write the class registry %1: %2").arg(path, written.problem));
         return false;
     }
     return true;
@@ -134,11 +139,11 @@ std::optional<QString> readRegistry(const QString& key, const QString& name) {
     QString text;
     if (!readText(registryFilePath(), &text, nullptr)) {
         // Undecodable lines are someone else's; the values this reads are plain text.
-        QFile file(registryFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
+        const os::ReadOutcome read = os::readRegularFile(registryFilePath(), LargestRegistry);
+        if (!read.bytes) {
             return std::nullopt;
         }
-        text = QString::fromUtf8(file.readAll());
+        text = QString::fromUtf8(*read.bytes);
     }
     return RegistryText(text).value(key, valueName({key, name, {}}));
 }

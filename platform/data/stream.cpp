@@ -2,8 +2,9 @@
 
 #include "platform/data/data_error.h"
 #include "platform/os/paths.h"
+#include "platform/os/private_files.h"
 
-#include <QFile>
+#include <limits>
 
 namespace talven::data {
 
@@ -30,22 +31,24 @@ void Stream::Write(const QByteArray& bytes) {
 
 void Stream::SaveToFile(const QString& path, int /*options*/) {
     requireOpen();
-    // Replaced in place, without the flush to disk of a safe save: these are scratch files.
-    QFile file(os::toNativePath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes_) != bytes_.size()) {
-        file.close();
-        throw toolkit::ToolkitError(adErrWriteFile, QStringLiteral("Write to file failed."));
+    // Replaced whole and private to the user, without a flush to disk: these are scratch files.
+    const os::WriteOutcome written = os::writePrivateFile(os::toNativePath(path), bytes_, false);
+    if (!written.ok()) {
+        throw toolkit::ToolkitError(
+            adErrWriteFile, written.refused
+                                ? QStringLiteral("Write to file failed. %1").arg(written.problem)
+                                : QStringLiteral("Write to file failed."));
     }
 }
 
 void Stream::LoadFromFile(const QString& path) {
     requireOpen();
-    QFile file(os::toNativePath(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    os::ReadOutcome read =
+        os::readRegularFile(os::toNativePath(path), std::numeric_limits<int>::max());
+    if (!read.bytes) {
         throw toolkit::ToolkitError(adErrOpeningFile, QStringLiteral("File could not be opened."));
     }
-    bytes_ = file.readAll();
+    bytes_ = std::move(*read.bytes);
     position_ = 0;
 }
 

@@ -5,16 +5,25 @@
 namespace talven::os {
 
 // The folder that plays the system drive's root: a per-user folder, created with mode 0700 on
-// first use. It holds no backslash, so the whole path is the "drive".
+// first use. It holds no backslash, so the whole path is the "drive". Empty when it cannot be
+// used (see systemDirectoryProblem): it, or the folder above it, is a link, belongs to another
+// user or can be written by others.
 QString systemDirectory();
+// Why systemDirectory() is empty; empty when it is not.
+QString systemDirectoryProblem();
+
+// Empty when the native folder lies inside the system directory and every folder from the
+// system directory down to it is private to this user; otherwise a sentence saying why files
+// must not go there.
+QString scratchFolderProblem(const QString& folder);
 
 // Like the system call it stands in for: writes the system directory into buffer (at most size
 // characters, no terminator counted) and returns its length, 0 on failure, or the length
 // needed when the buffer is too small.
 unsigned GetWindowsDirectoryA(char* buffer, unsigned size);
 
-// Creates one folder. Throws ToolkitError 75 ("Path/File access error") when it exists already
-// or cannot be made.
+// Creates one folder, mode 0700. Throws ToolkitError 75 ("Path/File access error") when it
+// exists already or cannot be made.
 void MkDir(const QString& path);
 
 } // namespace talven::os

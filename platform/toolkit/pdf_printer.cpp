@@ -1,5 +1,6 @@
 #include "platform/toolkit/pdf_printer.h"
 
+#include "platform/os/private_files.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QDir>
@@ -8,7 +9,10 @@
 
 #include <paper.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
+#include <unistd.h>
 
 namespace talven::toolkit {
 
@@ -33,29 +37,51 @@ PdfPrinterBackend::PdfPrinterBackend(QString folder, std::optional<QPageSize> pa
     : folder_(std::move(folder)), paper_(paper ? *paper : systemDefaultPaper()) {}
 
 void PdfPrinterBackend::checkReady() {
-    if (!QDir().mkpath(folder_) || !QFileInfo(folder_).isWritable()) {
+    if (!os::makeFolders(folder_).isEmpty() || !QFileInfo(folder_).isWritable()) {
         throw ToolkitError(482, QStringLiteral("Printer error: cannot write PDF files into the "
                                                "folder %1; nothing was printed")
                                     .arg(QDir::toNativeSeparators(folder_)));
     }
 }
 
-QString PdfPrinterBackend::nextFileName() const {
-    const QDir dir(folder_);
-    for (int number = 1;; ++number) {
+namespace {
+
+[[noreturn]] void notWritten(const QString& file) {
+    throw ToolkitError(482, QStringLiteral("Printer error: the PDF file %1 could not be "
+                                           "written; nothing was printed")
+                                .arg(QDir::toNativeSeparators(file)));
+}
+
+// The next free report number's file, created empty, exclusively and never through a link.
+std::pair<QString, int> createReportFile(const QString& folder) {
+    const QDir dir(folder);
+    for (int number = 1; number < std::numeric_limits<int>::max(); ++number) {
         const QString name =
             dir.filePath(QStringLiteral("report-%1.pdf").arg(number, 4, 10, QLatin1Char('0')));
-        if (!QFileInfo::exists(name)) {
-            return name;
+        const int fd = os::createExclusiveFile(name);
+        if (fd >= 0) {
+            return {name, fd};
+        }
+        if (errno != EEXIST) {
+            notWritten(name);
         }
     }
+    notWritten(dir.filePath(QStringLiteral("report.pdf")));
 }
+
+} // namespace
 
 std::unique_ptr<QPrinter> PdfPrinterBackend::makePrinter() {
     checkReady();
+    if (!rendering_ || !rendering_->isValid()) {
+        rendering_ = std::make_unique<QTemporaryDir>();
+        if (!rendering_->isValid()) {
+            notWritten(rendering_->path());
+        }
+    }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(nextFileName());
+    printer->setOutputFileName(rendering_->filePath(QStringLiteral("job-%1.pdf").arg(++jobs_)));
     printer->setDocName(QStringLiteral("Medical examination report"));
     printer->setCreator(QStringLiteral("prjTalvenDLL"));
     printer->setPageLayout(
@@ -65,16 +91,29 @@ std::unique_ptr<QPrinter> PdfPrinterBackend::makePrinter() {
 }
 
 void PdfPrinterBackend::jobSent(QPrinter& printer) {
-    const QFileInfo written(printer.outputFileName());
-    if (!written.exists() || written.size() == 0) {
-        throw ToolkitError(482, QStringLiteral("Printer error: the PDF file %1 could not be "
-                                               "written; nothing was printed")
-                                    .arg(QDir::toNativeSeparators(printer.outputFileName())));
+    const QString rendered = printer.outputFileName();
+    const os::ReadOutcome page = os::readRegularFile(rendered, std::numeric_limits<int>::max());
+    QFile::remove(rendered);
+    if (!page.bytes || page.bytes->isEmpty()) {
+        notWritten(QDir(folder_).filePath(QStringLiteral("report.pdf")));
     }
-    files_.append(printer.outputFileName());
+    const auto [name, fd] = createReportFile(folder_);
+    QFile report;
+    if (!report.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+    }
+    const bool written = report.isOpen() && report.write(*page.bytes) == page.bytes->size() &&
+                         report.flush() && ::fsync(fd) == 0;
+    report.close();
+    if (!written) {
+        QFile::remove(name);
+        notWritten(name);
+    }
+    files_.append(name);
 }
 
 void PdfPrinterBackend::jobDropped(QPrinter& printer) {
+    // Only the private rendering exists yet; no report file was made for the job.
     QFile::remove(printer.outputFileName());
 }
 

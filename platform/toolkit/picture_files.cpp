@@ -1,13 +1,13 @@
 #include "platform/toolkit/picture_files.h"
 
 #include "platform/os/paths.h"
+#include "platform/os/private_files.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace talven::toolkit {
 
@@ -110,33 +110,45 @@ StdPicture LoadPictureFromData(const QByteArray& data) {
 }
 
 StdPicture LoadPicture(const QString& path) {
-    QFile file(os::toNativePath(path));
-    if (!file.exists()) {
+    const qint64 limit = qint64(PictureAllocationLimitMB) * 1024 * 1024;
+    // The pictures the window carries are built into the library.
+    if (path.startsWith(QLatin1Char(':'))) {
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly)) {
+            throw ToolkitError(53, QStringLiteral("File not found: %1").arg(path));
+        }
+        return LoadPictureFromData(resource.readAll());
+    }
+    os::ReadOutcome read = os::readRegularFile(os::toNativePath(path), limit);
+    if (read.missing) {
         throw ToolkitError(53, QStringLiteral("File not found: %1").arg(path));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    if (!read.bytes) {
+        if (read.tooLarge) {
+            invalidPicture();
+        }
+        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(read.problem));
     }
-    const qint64 limit = qint64(PictureAllocationLimitMB) * 1024 * 1024;
-    if (file.size() > limit) {
-        invalidPicture();
-    }
-    return LoadPictureFromData(file.readAll());
+    return LoadPictureFromData(*read.bytes);
 }
 
 void SavePicture(const StdPicture& picture, const QString& path) {
     if (picture.isNull()) {
         invalidPicture();
     }
-    // Written to a temporary file and renamed, so a failed write never leaves half a bitmap.
-    QSaveFile file(os::toNativePath(path));
-    if (!file.open(QIODevice::WriteOnly)) {
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    const QImage rgb = picture.image().convertToFormat(QImage::Format_RGB888);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(rgb)) {
         throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
     }
-    const QImage rgb = picture.image().convertToFormat(QImage::Format_RGB888);
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(rgb) || !file.commit()) {
-        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    // Written to a private temporary file and renamed, so a failed write never leaves half a
+    // bitmap and a link at the path is never followed.
+    const os::WriteOutcome written = os::writePrivateFile(os::toNativePath(path), bitmap, false);
+    if (!written.ok()) {
+        throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(written.problem));
     }
 }
 

@@ -211,6 +211,51 @@ expect("get from another thread", seen["get"], RPC_E_WRONG_THREAD)
 expect("get from another thread leaves no text", seen["value"] or 0, 0)
 expect("ShowForm from another thread", seen["ShowForm"], RPC_E_WRONG_THREAD)
 
+# ---- The connection class, called as carelessly ----
+CLSID_CONNECTION = GUID.parse("6FBC73F5-E470-4FC7-A6E6-44D3B1651BB2")
+IID_DISPATCH = GUID.parse("00020400-0000-0000-C000-000000000046")
+factory = C.c_void_p()
+expect("connection class object", library.DllGetClassObject(
+    C.byref(CLSID_CONNECTION), C.byref(IID_FACTORY), C.byref(factory)), 0)
+connection = C.c_void_p()
+expect("create a connection", slot(factory.value, 3, C.c_void_p, C.c_void_p, C.c_void_p)(
+    None, C.byref(IID_DISPATCH), C.byref(connection)), 0)
+slot(factory.value, 2, result=C.c_uint32)()
+connection = connection.value
+connection_invoke = slot(connection, 6, C.c_int32, C.c_void_p, C.c_uint32, C.c_uint16, C.c_void_p,
+                         C.c_void_p, C.c_void_p, C.c_void_p)
+OPEN, CLOSE, EXECUTE = 1, 2, 3
+VT_BYREF_VARIANT = 0x4000 | 0x000C
+# A by-reference variant that refers to itself, and a chain of nine links to a text.
+looped = VARIANT(VT_BYREF_VARIANT)
+looped.value = C.addressof(looped)
+chain = [VARIANT(8) for _ in range(10)]
+chain[0].value = library.SysAllocString(C.c_wchar_p("x"))
+for index in range(1, 10):
+    chain[index].vt = VT_BYREF_VARIANT
+    chain[index].value = C.addressof(chain[index - 1])
+for what, argument in (("a variant that refers to itself", looped),
+                       ("a chain of nine references", chain[9])):
+    for member, name in ((OPEN, "Open"), (EXECUTE, "Execute")):
+        parameters = DISPPARAMS(C.addressof(argument), None, 1, 0)
+        expect("connection %s with %s" % (name, what), connection_invoke(
+            member, C.byref(IID_NULL), 1033, METHOD, C.byref(parameters), None, None, None),
+            DISP_E_TYPEMISMATCH)
+connection_seen = {}
+
+
+def close_from_another_thread():
+    connection_seen["Close"] = connection_invoke(CLOSE, C.byref(IID_NULL), 1033, METHOD, None,
+                                                 None, None, None)
+
+
+worker = threading.Thread(target=close_from_another_thread)
+worker.start()
+worker.join()
+expect("connection Close from another thread", connection_seen["Close"], RPC_E_WRONG_THREAD)
+slot(connection, 2, result=C.c_uint32)()
+library.SysFreeString(C.c_void_p(chain[0].value))
+
 # ---- Registry files that are not what they should be ----
 home = tempfile.mkdtemp()
 os.environ["XDG_CONFIG_HOME"] = home
@@ -224,7 +269,11 @@ with open(registry, "rb") as file:
     if file.read() != binary:
         failures.append("the binary registry file was changed")
 clsid = GUID(CLSID.data1, CLSID.data2, CLSID.data3, CLSID.data4)
-for path in ("relative.so", "/etc/hostname", "/tmp", ""):
+fifo_folder = tempfile.mkdtemp()
+fifo = os.path.join(fifo_folder, "library.so")
+os.mkfifo(fifo)
+# A FIFO or a device in place of the library is refused at once; opening it would block.
+for path in ("relative.so", "/etc/hostname", "/tmp", "", fifo, "/dev/zero"):
     with open(registry, "w") as file:
         file.write("[CLSID\\{1ABAEC73-F93F-4EEB-B402-AD52FD5C046E}\\InprocServer32]\n@=%s\n" % path)
     expect("creation from %r" % path, library.CoCreateInstance(
@@ -232,6 +281,51 @@ for path in ("relative.so", "/etc/hostname", "/tmp", ""):
         (CO_E_DLLNOTFOUND, 0x80040154))
 
 slot(diagram, 2, result=C.c_uint32)()
+
+# ---- Error information still held keeps the library loaded ----
+# In a process of its own, where no other object of the library lives: the error object that a
+# failed ShowForm leaves is the library's code, so the library must not be unloaded while the
+# host holds it.
+UNLOAD_CHECK = r"""
+import ctypes as C, sys
+library = C.CDLL(sys.argv[1])
+class GUID(C.Structure):
+    _fields_ = [("a", C.c_uint32), ("b", C.c_uint16), ("c", C.c_uint16), ("d", C.c_ubyte * 8)]
+def guid(text):
+    raw = bytes.fromhex(text.replace("-", ""))
+    g = GUID(int.from_bytes(raw[0:4], "big"), int.from_bytes(raw[4:6], "big"),
+             int.from_bytes(raw[6:8], "big"))
+    g.d[:] = raw[8:]
+    return g
+def slot(obj, index, *types):
+    table = C.cast(C.cast(obj, C.POINTER(C.c_void_p))[0], C.POINTER(C.c_void_p))
+    function = C.CFUNCTYPE(C.c_uint32, C.c_void_p, *types)(table[index])
+    return lambda *arguments: function(obj, *arguments)
+factory, diagram, error = C.c_void_p(), C.c_void_p(), C.c_void_p()
+assert library.DllGetClassObject(C.byref(guid("1ABAEC73-F93F-4EEB-B402-AD52FD5C046E")),
+                                 C.byref(guid("00000001-0000-0000-C000-000000000046")),
+                                 C.byref(factory)) == 0
+assert slot(factory, 3, C.c_void_p, C.c_void_p, C.c_void_p)(
+    None, C.byref(guid("DFFAA67B-9EFA-4081-82C1-95C143ACCF93")), C.byref(diagram)) == 0
+slot(factory, 2)()
+failed = slot(diagram, 22)()
+library.GetErrorInfo(0, C.byref(error))
+slot(diagram, 2)()
+held = library.DllCanUnloadNow()
+if error.value:
+    slot(error, 2)()
+print(hex(failed), bool(error.value), held, library.DllCanUnloadNow())
+"""
+import subprocess
+checked = subprocess.run([sys.executable, "-c", UNLOAD_CHECK, sys.argv[1]], capture_output=True,
+                         text=True, timeout=120)
+words = checked.stdout.split()
+if checked.returncode != 0 or len(words) != 4 or words[1] != "True":
+    failures.append("unload check did not run: %s %s" % (checked.stdout, checked.stderr[-2000:]))
+else:
+    expect("unload while the host holds error information", int(words[2]), 1)
+    expect("unload once the error information is released", int(words[3]), 0)
+
 for failure in failures:
     print("FAIL", failure)
 print("%d failure(s)" % len(failures))

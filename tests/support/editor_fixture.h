@@ -76,7 +76,10 @@ public:
     // A window closed with unsaved drawing keeps drafts of it, which the next window opened for
     // the same admission would offer; each test starts and ends without any.
     static void removeDrafts() {
-        QDir(talven::os::systemDirectory() + QStringLiteral("/drafts")).removeRecursively();
+        const QString root = talven::os::systemDirectory();
+        if (!root.isEmpty()) {
+            QDir(root + QStringLiteral("/drafts")).removeRecursively();
+        }
     }
     EditorFixture(const EditorFixture&) = delete;
     EditorFixture& operator=(const EditorFixture&) = delete;
