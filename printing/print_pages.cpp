@@ -6,6 +6,7 @@
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/printer.h"
 #include "printing/print_parts.h"
+#include "printing/report_layout.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
 
@@ -34,15 +35,13 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
     }
     if (form.LoadPatientDetails(fileName)) {
         PrinterObject& printer = Printer();
+        const QString employeeName = readEmployeeName();
+        printer.setDocumentInfo(reportDocumentInfo(form, employeeName));
         form.PrintReportHeader();
+        const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
         printer.PaintPicture(page.view.canvas->Picture(), printer.CurrentX(), printer.CurrentY(),
-                             12000, 10000);
-        printer.setCurrentY(14500);
-        printer.setCurrentX(4000);
-        printer.Print(QStringLiteral("PREPARED BY:"));
-        printer.setCurrentY(14500);
-        printer.setCurrentX(8000);
-        printer.Print(readEmployeeName());
+                             float(box.width()), float(box.height()));
+        printPreparedBy(printer, employeeName);
         printer.EndDoc();
     } else {
         MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));

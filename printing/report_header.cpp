@@ -2,6 +2,9 @@
 
 #include "platform/toolkit/printer.h"
 #include "platform/toolkit/vb_types.h"
+#include "printing/report_layout.h"
+
+#include <algorithm>
 
 namespace talven {
 
@@ -9,17 +12,22 @@ using namespace toolkit;
 
 namespace {
 
-// One line of the header: a new font size (0 keeps the current one), its Y (negative: none,
-// the line follows its neighbour), its X (negative: centred) and its text.
-struct HeaderLine {
-    double fontSize;
+// A row of the patient details: the left-hand item at its Y and, unless the label is empty,
+// the right-hand item on the line below it.
+struct DetailsRow {
     float y;
-    float x;
-    QString text;
+    QString label;
+    QString value;
+    QString rightLabel;
+    QString rightValue;
 };
 
-constexpr float Centred = -1;
-constexpr float NoY = -1;
+constexpr float LeftX = 500;
+constexpr float RightX = 9000;
+// A left-hand value ends this far before the right-hand column; a right-hand one at the
+// page's right margin, one inch inside the paper's edge.
+constexpr double ColumnGap = 120;
+constexpr double RightMargin = 1440;
 
 } // namespace
 
@@ -28,37 +36,51 @@ void frmAnatomicalDiagram::PrintReportHeader() {
     // The paper width less two one-inch margins, in the 16-bit arithmetic of the layout.
     const std::int16_t available = CInt(printer.Width() - 2880);
     printer.setFontName(QStringLiteral("Arial"));
-
-    const HeaderLine lines[] = {
-        {20, 1000, Centred, QStringLiteral("VELDRA MEDICAL CENTER")},
-        {12, 1400, Centred, QStringLiteral("Casmere, Del Varo")},
-        {14, 1650, Centred, QStringLiteral("MEDICAL EXAMINATION REPORT")},
-        {10, 2100, 500, QStringLiteral("NAME:  ") + strPatientName},
-        {0, NoY, 9000, QStringLiteral("BP:  ") + strBP},
-        {0, 2400, 500, QStringLiteral("ADDRESS:  ") + strAddress},
-        {0, NoY, 9000, QStringLiteral("HR:  ") + strHR},
-        {0, 2700, 500, QStringLiteral("ALLEGED CASE:  ") + strAllegedCase},
-        {0, NoY, 9000, QStringLiteral("RR:  ") + strRR},
-        {0, 3000, 500,
-         QStringLiteral("DATE & TIME OF EXAMINATION:  ") + generalDateText(dtExamDate)},
-        {0, 3500, Centred, QStringLiteral("ANATOMICAL DIAGRAM")},
+    const auto centred = [&](double size, float y, const QString& text) {
+        printer.setFontSize(size);
+        printer.setCurrentY(y);
+        const std::int16_t textWidth = CInt(printer.TextWidth(text));
+        printer.setCurrentX(float(subtractInt16(available, textWidth) / 2.0 + 1440));
+        printer.Print(text);
     };
-    for (const HeaderLine& line : lines) {
-        if (line.fontSize > 0) {
-            printer.setFontSize(line.fontSize);
+    centred(20, 1000, QStringLiteral("VELDRA MEDICAL CENTER"));
+    centred(12, 1400, QStringLiteral("Casmere, Del Varo"));
+    centred(14, 1650, QStringLiteral("MEDICAL EXAMINATION REPORT"));
+
+    // The details in two columns. A value too long for its room is drawn smaller, and beyond
+    // that goes on below in its column, moving the items under it down, and with them the rest
+    // of the page; values that fit keep the layout's places.
+    printer.setFontSize(10);
+    const double line = printer.TextHeight(QString());
+    const double leftWidth = RightX - ColumnGap - LeftX;
+    const double rightWidth = printer.Width() - RightMargin - RightX;
+    const DetailsRow rows[] = {
+        {2100, QStringLiteral("NAME:  "), strPatientName, QStringLiteral("BP:  "), strBP},
+        {2400, QStringLiteral("ADDRESS:  "), strAddress, QStringLiteral("HR:  "), strHR},
+        {2700, QStringLiteral("ALLEGED CASE:  "), strAllegedCase, QStringLiteral("RR:  "), strRR},
+        {3000,
+         QStringLiteral("DATE & TIME OF EXAMINATION:  "),
+         generalDateText(dtExamDate),
+         {},
+         {}},
+    };
+    float leftBottom = 0;
+    float rightBottom = 0;
+    for (const DetailsRow& row : rows) {
+        const float y = std::max(row.y, leftBottom);
+        leftBottom = printItem(
+            printer, fitItem(printer, row.label, row.value, 10, leftWidth, MaximumItemLines), LeftX,
+            y);
+        if (!row.rightLabel.isEmpty()) {
+            const FittedItem right =
+                fitItem(printer, row.rightLabel, row.rightValue, 10, rightWidth, MaximumItemLines);
+            rightBottom = printItem(printer, right, RightX, std::max(float(y + line), rightBottom));
         }
-        if (line.y != NoY) {
-            printer.setCurrentY(line.y);
-        }
-        if (line.x == Centred) {
-            const std::int16_t textWidth = CInt(printer.TextWidth(line.text));
-            printer.setCurrentX(float(subtractInt16(available, textWidth) / 2.0 + 1440));
-        } else {
-            printer.setCurrentX(line.x);
-        }
-        printer.Print(line.text);
     }
-    printer.setCurrentY(4200);
+    const float grown = std::max(0.f, std::max(leftBottom, rightBottom) - float(3000 + line));
+
+    centred(10, 3500 + grown, QStringLiteral("ANATOMICAL DIAGRAM"));
+    printer.setCurrentY(4200 + grown);
 }
 
 } // namespace talven

@@ -1,4 +1,6 @@
 // The pictures compiled into the library: every file the editor window loads from ":/assets/".
+#include "support/editor_fixture.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -83,6 +85,7 @@ private slots:
     void templates_data();
     void templates();
     void sideViewsAreOneFigureMirrored();
+    void templatesLieInTheShownPartOfTheCanvas();
     void pointers_data();
     void pointers();
     void buttons_data();
@@ -151,6 +154,44 @@ void TstAssets::sideViewsAreOneFigureMirrored() {
     }
     QVERIFY(ink > 0);
     QVERIFY2(difference < ink / 10, "the right side view is not the left one mirrored");
+}
+
+// The window does not scroll and its canvases reach past it to the right and at the bottom.
+// Once start-up has stretched the templates over the canvases, every line of the outlines lies
+// in the part of the canvas the window shows, at least a margin inside it, and the figures
+// still take most of that part's height.
+void TstAssets::templatesLieInTheShownPartOfTheCanvas() {
+    EditorFixture fx(QStringLiteral("ER"));
+    QVERIFY(fx.ok);
+    const int margin = 8;
+    for (const talven::toolkit::PictureBox* canvas : {fx.form.Picture1, fx.form.Picture2}) {
+        const QImage raster = canvas->raster().convertToFormat(QImage::Format_Grayscale8);
+        const QRect shown =
+            QRect(QPoint(0, 0), fx.form.size()).translated(-canvas->pos()) & raster.rect();
+        QVERIFY(shown.height() < raster.height()); // the bottom rows are hidden
+        const QRect inside = shown.adjusted(margin, margin, -margin, -margin);
+        int inkTop = raster.height();
+        int inkBottom = -1;
+        for (int y = 0; y < raster.height(); ++y) {
+            const uchar* line = raster.constScanLine(y);
+            for (int x = 0; x < raster.width(); ++x) {
+                if (line[x] >= 224) {
+                    continue;
+                }
+                QVERIFY2(inside.contains(x, y),
+                         qPrintable(QStringLiteral("%1: outline at (%2, %3), outside %4 x %5")
+                                        .arg(canvas->objectName())
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(inside.right())
+                                        .arg(inside.bottom())));
+                inkTop = qMin(inkTop, y);
+                inkBottom = y;
+            }
+        }
+        QVERIFY2(inkBottom - inkTop >= shown.height() * 85 / 100,
+                 "the figures do not take most of the shown height");
+    }
 }
 
 void TstAssets::pointers_data() {
@@ -237,5 +278,5 @@ void TstAssets::buttons() {
     }
 }
 
-QTEST_GUILESS_MAIN(TstAssets)
+QTEST_MAIN(TstAssets)
 #include "tst_assets.moc"

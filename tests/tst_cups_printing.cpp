@@ -6,6 +6,7 @@
 #include "platform/toolkit/printer.h"
 #include "platform/toolkit/system_printer.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "printing/report_layout.h"
 #include "support/pdf_reader.h"
 
 #include <QDir>
@@ -101,6 +102,30 @@ class TstCupsPrinting : public QObject {
     QStringList before_;
     std::unique_ptr<PrinterBackend> previous_;
 
+    // The page of the one file the queue has written since the test began, rendered at 72 dpi.
+    void writtenPage(QImage& page) {
+        // The queue's file is complete once its job is.
+        QTRY_VERIFY_WITH_TIMEOUT(jobs("not-completed").isEmpty(), 60000);
+        QStringList written;
+        QTRY_VERIFY_WITH_TIMEOUT((written = outputFiles(), written.size() == before_.size() + 1),
+                                 60000);
+        QString file;
+        for (const QString& name : written) {
+            if (!before_.contains(name)) {
+                file = outputFolder().filePath(name);
+            }
+        }
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("page"));
+        // The queue may still be writing the file when it appears.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (pdf::run(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), file, png}),
+             page = QImage(png + QStringLiteral(".png")), !page.isNull()),
+            30000);
+    }
+
 private slots:
     void initTestCase() {
         socket_ = serverSocket();
@@ -136,27 +161,9 @@ private slots:
         frmAnatomicalDiagram form;
         form.strPatientName = QStringLiteral("DELA ROSA, MARCO SANTOS");
         printPage(form);
-        // The queue's file is complete once its job is.
-        QTRY_VERIFY_WITH_TIMEOUT(jobs("not-completed").isEmpty(), 60000);
-        QStringList written;
-        QTRY_VERIFY_WITH_TIMEOUT((written = outputFiles(), written.size() == before_.size() + 1),
-                                 60000);
-        QString file;
-        for (const QString& name : written) {
-            if (!before_.contains(name)) {
-                file = outputFolder().filePath(name);
-            }
-        }
-        QTemporaryDir dir;
-        const QString png = dir.filePath(QStringLiteral("page"));
-        // The queue may still be writing the file when it appears.
         QImage page;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (pdf::run(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), file, png}),
-             page = QImage(png + QStringLiteral(".png")), !page.isNull()),
-            30000);
+        writtenPage(page);
+        QVERIFY(!page.isNull());
 
         const QPageLayout layout = QPrinter(QPrinterInfo::defaultPrinter()).pageLayout();
         const QRectF paper = layout.fullRect(QPageLayout::Point);
@@ -180,6 +187,31 @@ private slots:
                                 .arg(printable.width())
                                 .arg(printable.height())));
         QVERIFY(qAbs(box.height() - 500) <= 2);
+    }
+
+    // The page routine's box: made smaller where the printable area is narrower than
+    // 12000 twips, its proportions kept, so that all of the picture is on the paper.
+    void fittedBoxStaysOnThePrintableArea() {
+        frmAnatomicalDiagram form;
+        PrinterObject& printer = Printer();
+        form.PrintReportHeader();
+        const QSizeF fitted = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
+        printer.PaintPicture(StdPicture(redPicture()), printer.CurrentX(), printer.CurrentY(),
+                             float(fitted.width()), float(fitted.height()));
+        printer.EndDoc();
+        QImage page;
+        writtenPage(page);
+        QVERIFY(!page.isNull());
+
+        const QPageLayout layout = QPrinter(QPrinterInfo::defaultPrinter()).pageLayout();
+        const QRectF printable = layout.paintRect(QPageLayout::Point);
+        const QRect box = redBox(page);
+        QVERIFY2(box.right() + 1 <= printable.right() + 1.5,
+                 qPrintable(QStringLiteral("box to %1, printable to %2")
+                                .arg(box.right() + 1)
+                                .arg(printable.right())));
+        QVERIFY(qAbs(box.width() - qMin(600.0, printable.width())) <= 2);
+        QVERIFY(qAbs(box.height() - box.width() * 10000 / 12000.0) <= 2);
     }
 
     // A stopped queue or one that takes no jobs: a clear error, nothing printed, and the next

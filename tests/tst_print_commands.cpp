@@ -39,8 +39,8 @@ struct PrintBench {
     int answer = vbOK;
     MsgBoxResponder previousResponder;
 
-    explicit PrintBench(double paperWidth = 12240) {
-        auto recording = std::make_unique<RecordingPrinterBackend>(paperWidth);
+    explicit PrintBench(double paperWidth = 12240, double paperHeight = 15840) {
+        auto recording = std::make_unique<RecordingPrinterBackend>(paperWidth, paperHeight);
         printer = recording.get();
         previousPrinter = Printer().setBackend(std::move(recording));
         previousResponder = setMsgBoxResponder([this](const MsgBoxRequest& request) {
@@ -139,6 +139,31 @@ private slots:
         QCOMPARE(fx.form.blnPrintFB, True);
         QCOMPARE(fx.form.MousePointer(), vbDefault);
         QVERIFY(fx.form.isVisible());
+    }
+
+    // On paper narrower than the picture box (A4) the box is made smaller to fit, its
+    // proportions kept; the job carries the report's document information.
+    void pageOnNarrowPaper() {
+        PrintBench bench(11906, 16838);
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        click(fx.form.cmdPrintFrontBack);
+
+        QCOMPARE(bench.jobs().size(), 1);
+        const QList<Op> page = bench.jobs().first();
+        QCOMPARE(page[11].kind, Op::Picture);
+        QCOMPARE(page[11].position, QPointF(0, 4200));
+        QVERIFY(qAbs(page[11].size.width() - 11906) < 0.01);
+        QVERIFY(qAbs(page[11].size.height() - 11906 * 10000 / 12000.0) < 0.01);
+        QCOMPARE(page[12].position, QPointF(4000, 14500));
+
+        const DocumentInfo& info = bench.printer->jobDocumentInfo();
+        QCOMPARE(info.title, QStringLiteral("Medical Examination Report"));
+        QCOMPARE(info.author, QStringLiteral("DR. ELENA MARSH"));
+        QCOMPARE(info.keywords, QStringList({QStringLiteral("DELA ROSA, MARCO  SANTOS"),
+                                             QStringLiteral("A-TEST-1")}));
+        QCOMPARE(info.describedDate, QDateTime(QDate(2026, 12, 22), QTime(9, 35)));
     }
 
     // Unsaved drawing is saved with the employee's code, reloaded and printed; it then counts

@@ -1,16 +1,20 @@
 // The Printer object and the report header on its three back ends: the recording one for the
 // exact operations, real PDF files read back with poppler's tools for what lands on the page.
 #include "editor/frmAnatomicalDiagram.h"
+#include "host/clsAnatomicalDiagram.h"
+#include "host/modAD.h"
 #include "platform/toolkit/pdf_printer.h"
 #include "platform/toolkit/printer.h"
 #include "platform/toolkit/recording_printer.h"
 #include "platform/toolkit/system_printer.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "platform/toolkit/vb_types.h"
+#include "printing/report_layout.h"
 #include "support/pdf_reader.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace talven;
@@ -24,8 +28,8 @@ using Op = PrinterOperation;
 struct Recording {
     RecordingPrinterBackend* backend;
     std::unique_ptr<PrinterBackend> previous;
-    explicit Recording(double paperWidth = 12240) {
-        auto next = std::make_unique<RecordingPrinterBackend>(paperWidth);
+    explicit Recording(double paperWidth = 12240, double paperHeight = 15840) {
+        auto next = std::make_unique<RecordingPrinterBackend>(paperWidth, paperHeight);
         backend = next.get();
         previous = Printer().setBackend(std::move(next));
     }
@@ -82,6 +86,94 @@ QImage framedPicture() {
     painter.drawRect(0, 0, 4, 752);
     painter.drawRect(996, 0, 4, 752);
     return image;
+}
+
+// Values longer than their room, each up to the longest the hospital's columns hold (the name
+// 3 x 60 characters, the address 2 x 120 + 2 x 60), one beyond that and a word without a break.
+const QString LongName = QStringLiteral("VILLAFRANCA-MONTEMAYOR DE LOS SANTOS, "
+                                        "MARIA CONCEPCION ESPERANZA GUADALUPE REMEDIOS, "
+                                        "BUENAVENTURA-FERNANDEZ DEL ROSARIO");
+const QString LongAddress = QStringLiteral(
+    "Unit 1204 Tower B Residences at Greenfield District, 1187 General Emilio Aguinaldo "
+    "Highway corner Sampaguita Street Brgy. San Isidro Labrador Extension, City of Casmere "
+    "Del Varo Metropolitan Area, Province of Del Varo Occidental Region");
+const QString LongCase = QStringLiteral(
+    "Multiple contusions and abrasions of the left forearm and both knees, laceration 4 cm of the "
+    "scalp, suspected closed fracture of the right distal radius after a fall from a motorcycle "
+    "on a wet road; alcoholic breath noted; tetanus status unknown");
+const QString LongEmployee =
+    QStringLiteral("DR. MARIA CONCEPCION VILLAFRANCA-MONTEMAYOR, MD, FPCS, FPSGS");
+const QString LongVitals = QStringLiteral("138/92 mmHg right arm, sitting, repeated");
+const QString Unbroken = QString(120, QLatin1Char('X'));
+
+} // namespace
+
+struct Details {
+    QString name, address, allegedCase, bp, employee;
+};
+Q_DECLARE_METATYPE(Details)
+
+namespace {
+
+// One report page as the page routine prints it, into the backend's next file; returns the
+// diagram's box.
+QRectF printReportPage(frmAnatomicalDiagram& form, const QString& employeeName) {
+    PrinterObject& printer = Printer();
+    printer.setDocumentInfo(reportDocumentInfo(form, employeeName));
+    form.PrintReportHeader();
+    const QPointF at(printer.CurrentX(), printer.CurrentY());
+    const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
+    printer.PaintPicture(StdPicture(framedPicture()), printer.CurrentX(), printer.CurrentY(),
+                         float(box.width()), float(box.height()));
+    printPreparedBy(printer, employeeName);
+    printer.EndDoc();
+    return QRectF(at, box);
+}
+
+// The words of one column of the page, in reading order within that column, run together
+// without their spaces: what a reader of that column sees, whatever the line breaks.
+QString columnText(const QList<pdf::Word>& words, double left, double right, double top,
+                   double bottom) {
+    QList<pdf::Word> column;
+    for (const pdf::Word& word : words) {
+        if (word.box.left() >= left && word.box.left() < right && word.box.top() >= top &&
+            word.box.top() < bottom) {
+            column.append(word);
+        }
+    }
+    std::stable_sort(column.begin(), column.end(), [](const pdf::Word& a, const pdf::Word& b) {
+        return qAbs(a.box.top() - b.box.top()) > 20 ? a.box.top() < b.box.top()
+                                                    : a.box.left() < b.box.left();
+    });
+    QString text;
+    for (const pdf::Word& word : column) {
+        text += word.text;
+    }
+    return text;
+}
+
+QString withoutSpaces(QString text) {
+    return text.remove(QLatin1Char(' '));
+}
+
+// The text of an XMP element (the first one of that name).
+QString xmpValue(const QString& xmp, const QString& element) {
+    QXmlStreamReader reader(xmp);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement &&
+            reader.qualifiedName() == element) {
+            return reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        }
+    }
+    return QString();
+}
+
+bool wellFormed(const QString& xml) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+    return !reader.hasError();
 }
 
 } // namespace
@@ -327,6 +419,267 @@ private slots:
                      qPrintable(failure.Description()));
         }
         QVERIFY_THROWS_EXCEPTION(ToolkitError, backend.startJob());
+    }
+
+    // Values that fit keep the layout's size and place; a longer one is drawn smaller at its
+    // place, and one too long even at the smallest size goes on below in its column, moving
+    // what is under it down.
+    void longValuesShrinkThenContinue_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("continued");
+        QTest::newRow("fits") << QStringLiteral("12 Mabini St. Brgy. San Isidro, Casmere") << false
+                              << false;
+        QTest::newRow("a little too long")
+            << QStringLiteral("Unit 1204 Tower B, 1187 General Emilio Aguinaldo Highway, "
+                              "Brgy. San Isidro Labrador, Casmere, Del Varo")
+            << true << false;
+        QTest::newRow("too long for one line") << LongAddress << true << true;
+    }
+    void longValuesShrinkThenContinue() {
+        QFETCH(QString, address);
+        QFETCH(bool, smaller);
+        QFETCH(bool, continued);
+        Recording rec;
+        frmAnatomicalDiagram form;
+        fillDetails(form);
+        form.strAddress = address;
+        form.PrintReportHeader();
+        const QList<Op> texts = rec.texts();
+        const Op& first = texts[5];
+        QVERIFY(first.text.startsWith(QStringLiteral("ADDRESS:  ")));
+        QCOMPARE(first.position, QPointF(500, 2400));
+        QCOMPARE(first.fontSize < 10, smaller);
+        QVERIFY(first.fontSize >= MinimumFontSize);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(first.fontSize);
+        QVERIFY(rec.backend->textWidth(font, first.text) <= 9000 - 120);
+        const Op& next = texts[6];
+        QCOMPARE(next.text.startsWith(QStringLiteral("ADDRESS")), false);
+        QCOMPARE(next.text.startsWith(QStringLiteral("HR:  ")), !continued);
+        const auto caseLine = std::find_if(texts.begin(), texts.end(), [](const Op& op) {
+            return op.text.startsWith(QStringLiteral("ALLEGED CASE:  "));
+        });
+        QVERIFY(caseLine != texts.end());
+        QCOMPARE(caseLine->position.y() > 2700, continued);
+        QVERIFY(Printer().CurrentY() >= 4200);
+        Printer().KillDoc();
+    }
+
+    // Long details, each alone and all together, on both papers, read back from the PDF: no two
+    // words of the details and below overlap, none runs into the other column, past the right
+    // margin or into the diagram, and every value is there whole. (The font boxes of the title
+    // lines above overlap as the layout places them; their capitals do not.)
+    void longDetailsNeverOverprint_data() {
+        QTest::addColumn<QPageSize>("paper");
+        QTest::addColumn<Details>("details");
+        const Details usual{"DELA ROSA, MARCO SANTOS", "12 Mabini St. Brgy. San Isidro",
+                            "Contusion", "120/80", "DR. ELENA MARSH"};
+        for (const auto& [paperName, paper] : {std::pair{"Letter", QPageSize(QPageSize::Letter)},
+                                               std::pair{"A4", QPageSize(QPageSize::A4)}}) {
+            const auto row = [&](const char* name, Details details) {
+                QTest::addRow("%s, %s", paperName, name) << paper << details;
+            };
+            Details d = usual;
+            d.name = LongName;
+            row("name", d);
+            d = usual;
+            d.address = LongAddress;
+            row("address", d);
+            d = usual;
+            d.allegedCase = LongCase;
+            row("alleged case", d);
+            d = usual;
+            d.employee = LongEmployee;
+            row("employee", d);
+            d = usual;
+            d.bp = LongVitals;
+            row("blood pressure", d);
+            d = usual;
+            d.address = Unbroken;
+            row("a word without a break", d);
+            row("all together", {LongName, LongAddress, LongCase, LongVitals, LongEmployee});
+        }
+    }
+    void longDetailsNeverOverprint() {
+        if (!pdf::toolsAvailable()) {
+            QSKIP("poppler-utils is not installed");
+        }
+        QFETCH(QPageSize, paper);
+        QFETCH(Details, details);
+        PdfFolder out(paper);
+        frmAnatomicalDiagram form;
+        fillDetails(form);
+        form.strPatientName = details.name;
+        form.strAddress = details.address;
+        form.strAllegedCase = details.allegedCase;
+        form.strBP = details.bp;
+        const QRectF box = printReportPage(form, details.employee);
+        const double width = paper.sizePoints().width() * 20;
+        QVERIFY(box.bottom() <= 14500 - 300 + 1);
+
+        const QList<pdf::Word> words = pdf::words(out.backend->files().first());
+        QVERIFY(!words.isEmpty());
+        const pdf::Word* caption = pdf::find(words, "ANATOMICAL");
+        QVERIFY(caption);
+        const double rightMargin = width - 1440;
+        for (int i = 0; i < words.size(); ++i) {
+            const pdf::Word& word = words[i];
+            const QString where = QStringLiteral("%1 at (%2, %3)-(%4, %5)")
+                                      .arg(word.text)
+                                      .arg(word.box.left())
+                                      .arg(word.box.top())
+                                      .arg(word.box.right())
+                                      .arg(word.box.bottom());
+            QVERIFY2(word.box.right() <= rightMargin + 2, qPrintable(where + " passes the margin"));
+            QVERIFY2(!word.box.adjusted(1, 1, -1, -1).intersects(box),
+                     qPrintable(where + " is on the diagram"));
+            const bool details = word.box.top() >= 2000 && word.box.top() < caption->box.top();
+            if (details && word.box.left() < 9000) {
+                QVERIFY2(word.box.right() <= 9000 - 120 + 2,
+                         qPrintable(where + " runs into the right-hand column"));
+            }
+            for (int j = i + 1; j < words.size() && word.box.top() >= 2000; ++j) {
+                QVERIFY2(!word.box.adjusted(1, 1, -1, -1).intersects(words[j].box),
+                         qPrintable(where + " overlaps " + words[j].text));
+            }
+        }
+        const QString left = columnText(words, 0, 9000, 2000, caption->box.top());
+        for (const QString& item :
+             {"NAME:" + details.name, "ADDRESS:" + details.address,
+              "ALLEGEDCASE:" + details.allegedCase, QStringLiteral("DATE&TIMEOFEXAMINATION:")}) {
+            QVERIFY2(left.contains(withoutSpaces(item)), qPrintable(item + "\n" + left));
+        }
+        const QString right = columnText(words, 9000 - 2, width, 2000, caption->box.top());
+        QVERIFY2(right.contains(withoutSpaces("BP:" + details.bp) + "HR:"), qPrintable(right));
+        const QString preparedBy = columnText(words, 8000 - 2, width, 14400, 1e9);
+        QCOMPARE(preparedBy, withoutSpaces(details.employee));
+    }
+
+    // A value longer than any the hospital's columns hold ends with an ellipsis after its last
+    // line, so the page keeps its diagram.
+    void runawayValueEndsWithAnEllipsis() {
+        Recording rec;
+        frmAnatomicalDiagram form;
+        fillDetails(form);
+        form.strAllegedCase = QString(LongCase + ' ').repeated(6);
+        form.PrintReportHeader();
+        QStringList caseLines; // the left-hand lines from the label to the date
+        for (const Op& op : rec.texts()) {
+            if (op.text.startsWith(QStringLiteral("DATE"))) {
+                break;
+            }
+            if (op.position.x() < 9000 &&
+                (op.text.startsWith(QStringLiteral("ALLEGED CASE:  ")) || !caseLines.isEmpty())) {
+                caseLines.append(op.text);
+            }
+        }
+        QCOMPARE(caseLines.size(), MaximumItemLines);
+        QVERIFY(caseLines.last().endsWith(QStringLiteral("\u2026")));
+        QVERIFY(form.strAllegedCase.startsWith(
+            caseLines.join(' ').chopped(1).mid(QStringLiteral("ALLEGED CASE:  ").size())));
+        const QSizeF box = diagramBox(Printer(), Printer().CurrentX(), Printer().CurrentY());
+        QVERIFY(box.height() > 5000);
+        Printer().KillDoc();
+    }
+
+    // The picture box keeps its size where the page is wide enough (Letter) and is made
+    // smaller, its proportions kept, where it is not (A4): all of it, frame and all, on the page.
+    void diagramBoxFitsThePage_data() {
+        QTest::addColumn<QPageSize>("paper");
+        QTest::addColumn<QSizeF>("box");
+        QTest::newRow("Letter") << QPageSize(QPageSize::Letter) << QSizeF(12000, 10000);
+        // A4 as the writer sets it: 595 x 842 points.
+        QTest::newRow("A4") << QPageSize(QPageSize::A4) << QSizeF(11900, 11900 * 10000 / 12000.0);
+    }
+    void diagramBoxFitsThePage() {
+        if (!pdf::toolsAvailable()) {
+            QSKIP("poppler-utils is not installed");
+        }
+        QFETCH(QPageSize, paper);
+        QFETCH(QSizeF, box);
+        PdfFolder out(paper);
+        frmAnatomicalDiagram form;
+        fillDetails(form);
+        form.PrintReportHeader();
+        const QSizeF fitted = diagramBox(Printer(), Printer().CurrentX(), Printer().CurrentY());
+        QVERIFY(qAbs(fitted.width() - box.width()) < 1);
+        QVERIFY(qAbs(fitted.height() - box.height()) < 1);
+        Printer().KillDoc();
+        printReportPage(form, QStringLiteral("DR. ELENA MARSH"));
+
+        // At 144 dpi a twip is 1/10 pixel: the blue frame of 4 picture pixels is about 5 wide.
+        const QString file = out.backend->files().first();
+        const QString png = out.dir.filePath("page");
+        pdf::run("pdftoppm", {"-r", "144", "-png", "-singlefile", file, png});
+        const QImage page(png + ".png");
+        const int right = int(box.width() / 10);
+        const int bottom = int((4200 + box.height()) / 10);
+        const int middleY = int((4200 + box.height() / 2) / 10);
+        QVERIFY(right <= page.width());
+        QCOMPARE(page.pixelColor(right - 2, middleY).blue(), 255);
+        QCOMPARE(page.pixelColor(right - 10, middleY), QColor(255, 0, 0));
+        QCOMPARE(page.pixelColor(600, bottom - 2).blue(), 255);
+        QCOMPARE(page.pixelColor(600, bottom + 3), QColor(255, 255, 255));
+        if (right + 5 < page.width()) {
+            QCOMPARE(page.pixelColor(right + 5, middleY), QColor(255, 255, 255));
+        }
+    }
+
+    // The report file is PDF/A-1b with its fonts embedded, and its metadata tell what it is:
+    // the title, the patient and the admission, who prepared it, when the examination was and
+    // when the file was made.
+    void reportFileIsArchival() {
+        if (!pdf::toolsAvailable()) {
+            QSKIP("poppler-utils is not installed");
+        }
+        PdfFolder out(QPageSize(QPageSize::A4));
+        objAD()->mvarIdNum = QStringLiteral("A-2026-0042");
+        frmAnatomicalDiagram form;
+        fillDetails(form);
+        form.strPatientName = QStringLiteral("O'NEIL & <SONS>, \x01"
+                                             "ANA");
+        const QDateTime printedFrom = QDateTime::currentDateTime();
+        printReportPage(form, QStringLiteral("DR. ELENA MARSH"));
+        const QString file = out.backend->files().first();
+
+        const QString info = pdf::run("pdfinfo", {"-isodates", file});
+        QVERIFY2(info.contains(QRegularExpression("Title:\\s+Medical Examination Report\n")),
+                 qPrintable(info));
+        QVERIFY(info.contains(QRegularExpression("PDF version:\\s+1.4\n")));
+        const QString created =
+            QRegularExpression("CreationDate:\\s+(\\S+)").match(info).captured(1);
+        QVERIFY2(!created.isEmpty(), qPrintable(info));
+
+        const QString xmp = pdf::run("pdfinfo", {"-meta", file});
+        QVERIFY2(wellFormed(xmp), qPrintable(xmp));
+        QCOMPARE(xmpValue(xmp, "pdfaid:part"), QStringLiteral("1"));
+        QCOMPARE(xmpValue(xmp, "pdfaid:conformance"), QStringLiteral("B"));
+        QCOMPARE(xmpValue(xmp, "dc:title"), QStringLiteral("Medical Examination Report"));
+        QCOMPARE(xmpValue(xmp, "dc:creator"), QStringLiteral("DR. ELENA MARSH"));
+        const QString subject = xmpValue(xmp, "dc:description");
+        QVERIFY2(subject.contains(QStringLiteral("O'NEIL & <SONS>,  ANA")), qPrintable(xmp));
+        QVERIFY2(subject.contains(QStringLiteral("A-2026-0042")), qPrintable(subject));
+        QVERIFY2(xmpValue(xmp, "dc:subject").contains(QStringLiteral("A-2026-0042")),
+                 qPrintable(xmp));
+        QCOMPARE(xmpValue(xmp, "dc:date"), QStringLiteral("2026-12-22T09:35:00"));
+        const QDateTime infoCreated = QDateTime::fromString(created, Qt::ISODate);
+        QVERIFY2(infoCreated.isValid(), qPrintable(created));
+        // The time the file was made, to the second.
+        QVERIFY(infoCreated >= printedFrom.addMSecs(-printedFrom.time().msec()) &&
+                infoCreated <= QDateTime::currentDateTime());
+        QCOMPARE(QDateTime::fromString(xmpValue(xmp, "xmp:CreateDate"), Qt::ISODate), infoCreated);
+        QCOMPARE(xmpValue(xmp, "xmp:CreatorTool"), QStringLiteral("prjTalvenDLL"));
+        QVERIFY(xmpValue(xmp, "pdf:Producer").startsWith(QStringLiteral("Qt ")));
+
+        const QStringList fonts = pdf::run("pdffonts", {file}).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(fonts.size() > 2);
+        for (const QString& font : fonts.mid(2)) {
+            QVERIFY2(font.simplified().split(' ').contains(QStringLiteral("yes")) &&
+                         font.mid(fonts[0].indexOf(QStringLiteral("emb")), 3).trimmed() ==
+                             QStringLiteral("yes"),
+                     qPrintable(font));
+        }
     }
 
     void arialIsMetricCompatible() {

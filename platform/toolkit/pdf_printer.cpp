@@ -1,6 +1,7 @@
 #include "platform/toolkit/pdf_printer.h"
 
 #include "platform/os/private_files.h"
+#include "platform/toolkit/pdf_metadata.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QDir>
@@ -71,7 +72,31 @@ std::pair<QString, int> createReportFile(const QString& folder) {
 
 } // namespace
 
-std::unique_ptr<QPrinter> PdfPrinterBackend::makePrinter() {
+namespace {
+
+const QString CreatorTool = QStringLiteral("prjTalvenDLL");
+
+QDateTime toTheSecond(QDateTime time) {
+    const QTime clock = time.time();
+    time.setTime(QTime(clock.hour(), clock.minute(), clock.second()));
+    return time;
+}
+
+} // namespace
+
+std::unique_ptr<QPdfWriter> PdfPrinterBackend::makeWriter(const QString& fileName) const {
+    auto writer = std::make_unique<QPdfWriter>(fileName);
+    writer->setResolution(1200);
+    writer->setPageLayout(
+        QPageLayout(paper_, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    return writer;
+}
+
+std::unique_ptr<QPagedPaintDevice> PdfPrinterBackend::makeMetricsDevice() {
+    return makeWriter(QString());
+}
+
+std::unique_ptr<QPagedPaintDevice> PdfPrinterBackend::makeDevice() {
     checkReady();
     if (!rendering_ || !rendering_->isValid()) {
         rendering_ = std::make_unique<QTemporaryDir>();
@@ -79,19 +104,38 @@ std::unique_ptr<QPrinter> PdfPrinterBackend::makePrinter() {
             notWritten(rendering_->path());
         }
     }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(rendering_->filePath(QStringLiteral("job-%1.pdf").arg(++jobs_)));
-    printer->setDocName(QStringLiteral("Medical examination report"));
-    printer->setCreator(QStringLiteral("prjTalvenDLL"));
-    printer->setPageLayout(
-        QPageLayout(paper_, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    printer->setFullPage(true);
-    return printer;
+    rendered_ = rendering_->filePath(QStringLiteral("job-%1.pdf").arg(++jobs_));
+    auto writer = makeWriter(rendered_);
+    const DocumentInfo& info = documentInfo();
+    const QString title =
+        info.title.isEmpty() ? QStringLiteral("Medical examination report") : info.title;
+    writer->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer->setTitle(title);
+    writer->setCreator(CreatorTool);
+    DocumentInfo described = info;
+    described.title = title;
+    writer->setDocumentXmpMetadata(pdfaXmpPacket(
+        described, jobStart_, CreatorTool, QStringLiteral("Qt ") + QLatin1String(qVersion())));
+    return writer;
 }
 
-void PdfPrinterBackend::jobSent(QPrinter& printer) {
-    const QString rendered = printer.outputFileName();
+// The metadata repeats the creation time that the writer puts into the document information
+// as the job starts, to the second; a job whose start crossed into the next second is started
+// again, so the two agree.
+void PdfPrinterBackend::startJob() {
+    for (int attempt = 1;; ++attempt) {
+        jobStart_ = toTheSecond(QDateTime::currentDateTime());
+        PagedDeviceBackend::startJob();
+        if (toTheSecond(QDateTime::currentDateTime()) == jobStart_ || attempt == 3) {
+            return;
+        }
+        abortJob();
+    }
+}
+
+void PdfPrinterBackend::jobSent(QPagedPaintDevice& device) {
+    (void)device;
+    const QString rendered = rendered_;
     const os::ReadOutcome page = os::readRegularFile(rendered, std::numeric_limits<int>::max());
     QFile::remove(rendered);
     if (!page.bytes || page.bytes->isEmpty()) {
@@ -112,9 +156,10 @@ void PdfPrinterBackend::jobSent(QPrinter& printer) {
     files_.append(name);
 }
 
-void PdfPrinterBackend::jobDropped(QPrinter& printer) {
+void PdfPrinterBackend::jobDropped(QPagedPaintDevice& device) {
+    (void)device;
     // Only the private rendering exists yet; no report file was made for the job.
-    QFile::remove(printer.outputFileName());
+    QFile::remove(rendered_);
 }
 
 } // namespace talven::toolkit

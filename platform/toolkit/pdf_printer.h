@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/toolkit/qprinter_backend.h"
+#include "platform/toolkit/paged_device_backend.h"
 
+#include <QDateTime>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <memory>
-
 #include <optional>
 
 namespace talven::toolkit {
@@ -16,25 +17,34 @@ namespace talven::toolkit {
 // when none is set up), with positions measured from the page's corner. A page is rendered in a
 // private folder and then copied into a report file created exclusively with mode 0600: a name
 // taken in any form, a planted link included, is skipped to the next number, never followed.
-class PdfPrinterBackend : public QPrinterBackend {
+// The files are PDF/A-1b (fonts embedded, an sRGB output intent) with the document information
+// in their metadata.
+class PdfPrinterBackend : public PagedDeviceBackend {
 public:
     explicit PdfPrinterBackend(QString folder, std::optional<QPageSize> paper = std::nullopt);
+    ~PdfPrinterBackend() override { abortJob(); }
 
     void checkReady() override;
+    void startJob() override;
     // The files written so far, in order.
     const QStringList& files() const { return files_; }
 
 protected:
-    std::unique_ptr<QPrinter> makePrinter() override;
-    void jobSent(QPrinter& printer) override;
-    void jobDropped(QPrinter& printer) override;
+    std::unique_ptr<QPagedPaintDevice> makeDevice() override;
+    std::unique_ptr<QPagedPaintDevice> makeMetricsDevice() override;
+    void jobSent(QPagedPaintDevice& device) override;
+    void jobDropped(QPagedPaintDevice& device) override;
 
 private:
+    std::unique_ptr<QPdfWriter> makeWriter(const QString& fileName) const;
+
     QString folder_;
     std::unique_ptr<QTemporaryDir> rendering_;
     int jobs_ = 0;
     QPageSize paper_;
     QStringList files_;
+    QString rendered_;   // the private file the job in progress is rendered into
+    QDateTime jobStart_; // the creation time its metadata gives, to the second
 };
 
 // The system's default paper size; Letter when none is set up.

@@ -28,8 +28,25 @@ double PrinterObject::Width() {
     return backend().paperWidth();
 }
 
+double PrinterObject::ScaleWidth() {
+    return backend().printableSize().width();
+}
+
+double PrinterObject::ScaleHeight() {
+    return backend().printableSize().height();
+}
+
 double PrinterObject::TextWidth(const QString& text) {
     return backend().textWidth(font_, text);
+}
+
+double PrinterObject::TextHeight(const QString& text) {
+    (void)text; // one line, whatever it holds
+    return backend().lineHeight(font_);
+}
+
+void PrinterObject::setDocumentInfo(const DocumentInfo& info) {
+    backend().setDocumentInfo(info);
 }
 
 void PrinterObject::Print(const QString& item) {
@@ -59,14 +76,19 @@ void PrinterObject::EndDoc() {
         backend().endJob();
     } catch (...) {
         backend().abortJob();
+        backend().setDocumentInfo({});
         throw;
     }
+    backend().setDocumentInfo({});
 }
 
 void PrinterObject::KillDoc() {
     if (jobOpen_) {
         jobOpen_ = false;
         backend().abortJob();
+    }
+    if (backend_) {
+        backend_->setDocumentInfo({});
     }
     currentX_ = 0;
     currentY_ = 0;

@@ -20,6 +20,9 @@ public:
 
     // Paper width in twips.
     double Width();
+    // Width and height of the printable area in twips.
+    double ScaleWidth();
+    double ScaleHeight();
     QString FontName() const { return fontName_; }
     void setFontName(const QString& name);
     double FontSize() const { return font_.pointSizeF(); }
@@ -30,11 +33,16 @@ public:
     void setCurrentY(float y) { currentY_ = y; }
 
     double TextWidth(const QString& text);
+    // Height of a line of text in the current font.
+    double TextHeight(const QString& text);
     // Prints one item at the print position, then breaks the line: X back to 0, Y one line
     // of the current font lower.
     void Print(const QString& item);
     // Draws the picture stretched to the box.
     void PaintPicture(const StdPicture& picture, float x, float y, float width, float height);
+    // What the document of the next print job is (a PDF file keeps it in its metadata); it
+    // holds for that job only.
+    void setDocumentInfo(const DocumentInfo& info);
     void EndDoc();
     // Drops the page being printed, if any; the print position goes back to the origin.
     void KillDoc();

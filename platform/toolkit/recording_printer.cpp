@@ -10,8 +10,9 @@ namespace {
 constexpr double ReferenceDpi = 1200;
 }
 
-RecordingPrinterBackend::RecordingPrinterBackend(double paperWidthTwips)
-    : paperWidth_(paperWidthTwips), reference_(1, 1, QImage::Format_RGB32) {
+RecordingPrinterBackend::RecordingPrinterBackend(double paperWidthTwips, double paperHeightTwips)
+    : paperWidth_(paperWidthTwips), paperHeight_(paperHeightTwips),
+      reference_(1, 1, QImage::Format_RGB32) {
     const int dotsPerMeter = int(ReferenceDpi / 0.0254 + 0.5);
     reference_.setDotsPerMeterX(dotsPerMeter);
     reference_.setDotsPerMeterY(dotsPerMeter);
@@ -61,6 +62,7 @@ double RecordingPrinterBackend::lineHeight(const QFont& font) {
 
 void RecordingPrinterBackend::startJob() {
     failIfAsked(PrinterOperation::StartJob);
+    jobDocumentInfo_ = documentInfo_;
     operations_.append({PrinterOperation::StartJob, {}, {}, {}, 0, {}, {}});
 }
 

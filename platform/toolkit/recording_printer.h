@@ -23,10 +23,12 @@ struct PrinterOperation {
 };
 
 // A printer that keeps every operation, for tests. It measures text like a 1200 dpi printer,
-// prints on paper of the given width (Letter by default) and can be told to fail.
+// prints on paper of the given size (Letter by default), all of it printable, and can be told
+// to fail.
 class RecordingPrinterBackend : public PrinterBackend {
 public:
-    explicit RecordingPrinterBackend(double paperWidthTwips = 12240);
+    explicit RecordingPrinterBackend(double paperWidthTwips = 12240,
+                                     double paperHeightTwips = 15840);
 
     // Makes the next operations of this kind throw a printer error with this description
     // (StartJob also fails checkReady); an empty description stops it.
@@ -38,6 +40,10 @@ public:
 
     void checkReady() override;
     double paperWidth() override { return paperWidth_; }
+    QSizeF printableSize() override { return QSizeF(paperWidth_, paperHeight_); }
+    void setDocumentInfo(const DocumentInfo& info) override { documentInfo_ = info; }
+    // The document information in force for the last job started.
+    const DocumentInfo& jobDocumentInfo() const { return jobDocumentInfo_; }
     double textWidth(const QFont& font, const QString& text) override;
     double lineHeight(const QFont& font) override;
     void startJob() override;
@@ -50,6 +56,9 @@ private:
     void failIfAsked(PrinterOperation::Kind kind) const;
 
     double paperWidth_;
+    double paperHeight_;
+    DocumentInfo documentInfo_;
+    DocumentInfo jobDocumentInfo_;
     QImage reference_;
     QList<PrinterOperation> operations_;
     std::optional<PrinterOperation::Kind> failingKind_;

@@ -57,14 +57,19 @@ void SystemPrinterBackend::checkReady() {
     defaultPrinter();
 }
 
-std::unique_ptr<QPrinter> SystemPrinterBackend::makePrinter() {
+std::unique_ptr<QPagedPaintDevice> SystemPrinterBackend::makeDevice() {
     auto printer = std::make_unique<QPrinter>(defaultPrinter(), QPrinter::HighResolution);
-    printer->setDocName(QStringLiteral("Medical examination report"));
+    // The job's name in the print queue, which other users of the printer may see: the title
+    // alone, never what the document says about whom.
+    printer->setDocName(documentInfo().title.isEmpty()
+                            ? QStringLiteral("Medical examination report")
+                            : documentInfo().title);
     printer->setFullPage(false);
     return printer;
 }
 
-void SystemPrinterBackend::jobSent(QPrinter& printer) {
+void SystemPrinterBackend::jobSent(QPagedPaintDevice& device) {
+    QPrinter& printer = static_cast<QPrinter&>(device);
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         refused(printer.printerName(), QStringLiteral("the job was not sent"));
     }

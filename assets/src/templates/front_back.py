@@ -1,9 +1,10 @@
 """Front and back views of the body chart (Image1).
 
 The figure is drawn in a frame whose x = 0 is the body's centre line and whose
-y is the picture's own row: the top of the head at HEAD_TOP, the soles on
-GROUND, 7.5 head heights between them.  Only the figure's right-hand side
-(x > 0 on the sheet) is described; the outline is mirrored to close it.
+y runs down the figure: the top of the head at HEAD_TOP, the soles on GROUND,
+7.5 head heights between them.  Only the figure's right-hand side (x > 0 on
+the sheet) is described; the outline is mirrored to close it.  place() puts a
+figure on the sheet.
 """
 
 from hand import SPREAD_THUMB, open_hand
@@ -18,6 +19,21 @@ ELBOW = (83.5, 231.0)
 WRIST = (103.5, 306.0)
 FOREARM_ANGLE = 15.0  # degrees outward from vertical, the hand carries it on
 CROTCH = (0.0, 318.0)
+
+# The editor stretches the 800 x 600 template over its 1000 x 752 canvas, and its
+# window shows only the canvas's rows 0 to 668 and columns 0 to 994: the
+# template's rows above 533 and columns left of 795.  Each figure is scaled as a
+# whole (its proportions and line widths kept) so that the crown lies on
+# SHEET_TOP and the soles on SHEET_GROUND, about 20 canvas pixels inside the
+# part the window shows.
+SHEET_TOP = 16.0
+SHEET_GROUND = 515.0
+SCALE = (SHEET_GROUND - SHEET_TOP) / (GROUND - HEAD_TOP)
+
+
+def place(svg, x, mirror=False):
+    """Starts the group of a figure whose centre line stands at column x."""
+    svg.group(x, SHEET_TOP - SCALE * HEAD_TOP, mirror, SCALE)
 
 
 def head_and_neck():
@@ -203,10 +219,10 @@ def draw_back(svg):
 
 def main(path):
     svg = Svg(800, 600)
-    svg.group(200, 0)
+    place(svg, 200)
     draw_front(svg)
     svg.end_group()
-    svg.group(600, 0)
+    place(svg, 600)
     draw_back(svg)
     svg.end_group()
     with open(path, "w") as f:

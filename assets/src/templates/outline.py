@@ -123,25 +123,34 @@ class Svg:
     def __init__(self, width, height, stroke=2.0):
         self.width, self.height, self.stroke = width, height, stroke
         self.items = []
+        self.scale = 1.0
 
-    def group(self, dx, dy, mirror=False):
+    def group(self, dx, dy, mirror=False, scale=1.0):
+        """Places a figure: its frame's origin at (dx, dy), drawn at the scale given
+        (line widths stay as written), mirrored left to right if asked."""
         transform = "translate(%s,%s)" % (fmt(dx), fmt(dy))
-        if mirror:
-            transform += " scale(-1,1)"
+        if mirror or scale != 1.0:
+            factor = "%.5f" % scale
+            transform += " scale(%s%s,%s)" % ("-" if mirror else "", factor, factor)
         self.items.append('<g transform="%s">' % transform)
+        self.scale = scale
 
     def end_group(self):
         self.items.append("</g>")
+        self.scale = 1.0
+
+    def _width(self, width):
+        return (self.stroke if width is None else width) / self.scale
 
     def path(self, d, width=None, fill="none"):
-        w = self.stroke if width is None else width
+        w = self._width(width)
         self.items.append('<path d="%s" fill="%s" stroke-width="%s"/>' % (d, fill, fmt(w)))
 
     def curve(self, points, closed=False, width=None, fill="none"):
         self.path(path_data(points, closed), width, fill)
 
     def ellipse(self, cx, cy, rx, ry, width=None):
-        w = self.stroke if width is None else width
+        w = self._width(width)
         self.items.append(
             '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="none" stroke-width="%s"/>'
             % (fmt(cx), fmt(cy), fmt(rx), fmt(ry), fmt(w))

@@ -3,10 +3,11 @@ views, at the same scale and on the same ground line, drawn facing left on the
 left half and mirrored to face right on the right half, back to back.
 
 The figure's frame has x = 0 on the plumb line through the ear, the shoulder,
-the hip and the ankle, the face towards -x; y is the picture's own row.
+the hip and the ankle, the face towards -x; y runs down the figure as on the
+front and back views, and place() puts it on the sheet at the same scale.
 """
 
-from front_back import GROUND, HEAD_TOP
+from front_back import HEAD_TOP, place
 from hand import RESTING_THUMB, open_hand
 from outline import CORNER, Svg, frame
 
@@ -167,10 +168,10 @@ def draw_side(svg):
 
 def main(path):
     svg = Svg(800, 600)
-    svg.group(210, 0)
+    place(svg, 210)
     draw_side(svg)
     svg.end_group()
-    svg.group(590, 0, mirror=True)
+    place(svg, 590, mirror=True)
     draw_side(svg)
     svg.end_group()
     with open(path, "w") as f:

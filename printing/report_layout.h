@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/toolkit/printer.h"
+
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace talven {
+
+class frmAnatomicalDiagram;
+
+// The smallest text size a value is drawn at to fit its room.
+inline constexpr double MinimumFontSize = 7;
+// Lines a header value may take at the smallest size; beyond them it ends with an ellipsis.
+inline constexpr int MaximumItemLines = 6;
+
+// One item of the report page (a label and its value) as it fits the room it has.
+struct FittedItem {
+    double fontSize = 10;
+    QStringList lines; // the first begins with the label
+    double indent = 0; // where the lines after the first begin, from the item's X
+};
+
+// Fits label and value into a width: on one line at the layout's size when they fit there,
+// else on one line at the largest smaller size in half points, down to MinimumFontSize, at
+// which they fit; else at MinimumFontSize on as many lines as they need, up to maxLines, the
+// lines after the first beginning under the value. Lines break between words, inside a word
+// only where the word alone is wider than the line. What does not fit into maxLines is cut and
+// the last line ends with an ellipsis. Measures with the printer's font, whose size it changes.
+FittedItem fitItem(toolkit::PrinterObject& printer, const QString& label, const QString& value,
+                   double size, double width, int maxLines);
+
+// Prints a fitted item with its top-left corner at (x, y), each line as one Print; returns the
+// Y under its last line. The printer keeps the item's font size.
+float printItem(toolkit::PrinterObject& printer, const FittedItem& item, float x, float y);
+
+// The box of the diagram whose top-left corner is at (x, y): 12000 x 10000 twips, made smaller
+// with its proportions kept where it would pass the printable width, or where a header that
+// took more lines than its layout has pushed it down onto the "PREPARED BY:" line.
+QSizeF diagramBox(toolkit::PrinterObject& printer, float x, float y);
+
+// The "PREPARED BY:" line with the employee's name, which is drawn smaller and continues below,
+// down to the foot of the printable area, when it would pass the page's right margin.
+void printPreparedBy(toolkit::PrinterObject& printer, const QString& employeeName);
+
+// The report page's document information: its title, the patient, the admission, the
+// examination and who prepared it.
+toolkit::DocumentInfo reportDocumentInfo(const frmAnatomicalDiagram& form,
+                                         const QString& employeeName);
+
+} // namespace talven
