@@ -34,6 +34,9 @@ struct Backend {
     bool ok = false;
 };
 
+frmAnatomicalDiagram* shownForm = nullptr;
+Backend backends[2];
+
 frmAnatomicalDiagram& form() {
     static frmAnatomicalDiagram* instance = [] {
         auto* shown = new frmAnatomicalDiagram();
@@ -46,13 +49,13 @@ frmAnatomicalDiagram& form() {
         const QImage picture = bench::sampleDiagram();
         shown->Picture1->PaintPicture(StdPicture(picture), 0, 0, shown->Picture1->ScaleWidth(),
                                       shown->Picture1->ScaleHeight());
+        shownForm = shown;
         return shown;
     }();
     return *instance;
 }
 
 Backend& backend(TestDatabase::Kind kind) {
-    static Backend backends[2];
     Backend& b = backends[kind == TestDatabase::Kind::Sqlite ? 0 : 1];
     if (!b.db) {
         if (kind == TestDatabase::Kind::Postgres &&
@@ -173,5 +176,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     objAD()->setUser(nullptr);
+    // The window and the databases go while the application still exists.
+    if (shownForm) {
+        shownForm->Unload();
+        QCoreApplication::processEvents();
+        delete shownForm;
+    }
+    for (Backend& b : backends) {
+        b.db.reset();
+    }
     return 0;
 }
