@@ -371,6 +371,8 @@ private slots:
             QTest::newRow(QByteArray(failure) + " postgres")
                 << QString::fromLatin1(failure) << TestDatabase::Kind::Postgres;
         }
+        QTest::newRow("permission denied postgres")
+            << QStringLiteral("permission denied") << TestDatabase::Kind::Postgres;
     }
     void databaseFailures() {
         QFETCH(QString, failure);
@@ -387,6 +389,16 @@ private slots:
         } else if (failure == QLatin1String("table renamed")) {
             QVERIFY(db.run(QStringLiteral(
                 "ALTER TABLE patient_data.tbpatientimage RENAME TO tbpatientimage_gone")));
+            expected = QStringLiteral("A table the editor needs is missing from the hospital "
+                                      "database.");
+        } else if (failure == QLatin1String("permission denied")) {
+            // A login that may use the schemas but not the image table.
+            db.run(QStringLiteral("CREATE ROLE talven_no_images NOLOGIN"));
+            QVERIFY(db.run(QStringLiteral("GRANT USAGE ON SCHEMA patient_data TO "
+                                          "talven_no_images")));
+            QVERIFY(db.run(QStringLiteral("SET ROLE talven_no_images")));
+            expected =
+                QStringLiteral("The hospital database does not allow this login to do that.");
         } else {
             objAD()->setUser(nullptr);
             expected = QStringLiteral("Object variable or With block variable not set");
@@ -398,6 +410,9 @@ private slots:
         if (failure == QLatin1String("table renamed")) {
             QVERIFY(db.run(QStringLiteral(
                 "ALTER TABLE patient_data.tbpatientimage_gone RENAME TO tbpatientimage")));
+        }
+        if (failure == QLatin1String("permission denied")) {
+            QVERIFY(db.run(QStringLiteral("RESET ROLE")));
         }
         QCOMPARE(messages.shown.size(), 3);
         for (const auto& shown : messages.shown) {
@@ -440,7 +455,9 @@ private slots:
             store.fx.form.blnDirty = True;
             SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR"));
             QCOMPARE(messages.shown.size(), 1);
-            QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("readonly")),
+            QVERIFY2(messages.shown[0].prompt.startsWith(
+                         QStringLiteral("The hospital database can only be read from here")) &&
+                         messages.shown[0].prompt.contains(QStringLiteral("readonly")),
                      qPrintable(messages.shown[0].prompt));
             QCOMPARE(store.fx.form.blnSaveOK, False);
             QCOMPARE(store.fx.form.blnDirty, True);
