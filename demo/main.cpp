@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -25,6 +26,11 @@ void fail(const QString& message) {
 
 const OLECHAR* olestr(const QString& text) {
     return reinterpret_cast<const OLECHAR*>(text.utf16());
+}
+
+void inform(const QString& message) {
+    std::printf("talven-demo: %s\n", qPrintable(message));
+    std::fflush(stdout);
 }
 
 // A text argument for the diagram object, which copies it.
@@ -117,12 +123,16 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption department(QStringLiteral("department"),
                                         QStringLiteral("Department code (ER, OR, ...)."),
                                         QStringLiteral("CODE"), QStringLiteral("ER"));
-    const QCommandLineOption frontback(QStringLiteral("frontback"),
-                                       QStringLiteral("Stored name of the front/back image."),
-                                       QStringLiteral("NAME"), QStringLiteral("ER_frontback"));
-    const QCommandLineOption side(QStringLiteral("side"),
-                                  QStringLiteral("Stored name of the side image."),
-                                  QStringLiteral("NAME"), QStringLiteral("ER_side"));
+    // The default stored names follow the department: an OR editor opens OR_frontback and OR_side,
+    // and must store under the names it opens.
+    const QCommandLineOption frontback(
+        QStringLiteral("frontback"),
+        QStringLiteral("Stored name of the front/back image (default: DEPARTMENT_frontback)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption side(
+        QStringLiteral("side"),
+        QStringLiteral("Stored name of the side image (default: DEPARTMENT_side)."),
+        QStringLiteral("NAME"));
     const QCommandLineOption employeeCode(QStringLiteral("employee-code"),
                                           QStringLiteral("Code of the logged-in employee."),
                                           QStringLiteral("CODE"), QStringLiteral("DR-0042"));
@@ -141,7 +151,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption printTo(
         QStringLiteral("print-to"),
         QStringLiteral("Print the report pages into PDF files in this folder instead of on the "
-                       "default printer."),
+                       "default printer. On a machine without any printer queue they go into "
+                       "the folder reports of the --data folder."),
         QStringLiteral("DIR"));
     parser.addOptions({hospnum, idnum, gender, department, frontback, side, employeeCode,
                        employeeName, data, odbc, printTo});
@@ -160,8 +171,19 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // Without any printer queue the pages could go nowhere; they become PDF files in the data
+    // folder instead, so that the report can still be seen.
+    QString reports;
     if (parser.isSet(printTo)) {
-        const QString folder = QDir(parser.value(printTo)).absolutePath();
+        reports = parser.value(printTo);
+    } else if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        reports = QDir(parser.value(data)).filePath(QStringLiteral("reports"));
+        inform(QStringLiteral("this machine has no printer queue: report pages are printed "
+                              "into PDF files in %1")
+                   .arg(QDir(reports).absolutePath()));
+    }
+    if (!reports.isEmpty()) {
+        const QString folder = QDir(reports).absolutePath();
         if (FAILED(prjTalvenDLL_PrintToFolder(olestr(folder)))) {
             fail(QStringLiteral("cannot print into %1").arg(folder));
             return 1;
@@ -178,8 +200,12 @@ int main(int argc, char* argv[]) {
     diagram->put_mvarIdNum(Text(parser.value(idnum)));
     diagram->put_mvarGender(Text(parser.value(gender)));
     diagram->put_mvarDepartment(Text(parser.value(department)));
-    diagram->put_FrontBack(Text(parser.value(frontback)));
-    diagram->put_Side(Text(parser.value(side)));
+    const QString departmentCode = parser.value(department);
+    diagram->put_FrontBack(Text(parser.isSet(frontback)
+                                    ? parser.value(frontback)
+                                    : departmentCode + QStringLiteral("_frontback")));
+    diagram->put_Side(
+        Text(parser.isSet(side) ? parser.value(side) : departmentCode + QStringLiteral("_side")));
     IDispatch* user =
         createUser(db.connectionName(), parser.value(employeeCode), parser.value(employeeName));
     diagram->putref_User(user);

@@ -19,10 +19,13 @@
 #include <QAction>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace talven {
@@ -183,6 +186,23 @@ public:
         return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide, &historySide};
     }
     CanvasParts shownParts() { return Picture1->Visible() ? frontBackParts() : sideParts(); }
+    // The canvas a text label was begun on.
+    CanvasParts labelParts(const toolkit::Label* label) {
+        return label->parentWidget() == Picture1 ? frontBackParts() : sideParts();
+    }
+
+    // A save or deletion of the canvas's stored image failed: until one succeeds, its draft is
+    // kept even when Exit is answered No.
+    void canvasSaveFailed(toolkit::PictureBox* canvas);
+    bool lastSaveFailed(const CanvasParts& parts) const;
+    // Whether the canvas holds anything the database does not, by its flags: a change, or a
+    // clear whose deletion has not been done since.
+    bool hasUnsavedChanges(const CanvasParts& parts) const;
+
+    // The note being typed is part of the drawing: stamped as a text click would stamp it (on
+    // its own canvas, in the text colour), so it is saved, printed and counted as a change. A
+    // label with nothing typed stays as it is.
+    void stampActiveLabel();
 
 protected:
     void Form_Load() override;
@@ -250,6 +270,26 @@ private:
     // The canvas is as stored since its last save (or deletion); no draft is kept of it.
     bool storedFB_ = false;
     bool storedSide_ = false;
+    // The restore question about the canvas's draft was closed without an answer.
+    bool draftHeldFB_ = false;
+    bool draftHeldSide_ = false;
+
+    // Save, Print and Close put each view's stored image on its canvas before printing.
+    bool storedPictureShownFB_ = true;
+    bool storedPictureShownSide_ = true;
+    bool saveFailedFB_ = false;
+    bool saveFailedSide_ = false;
+    // A save or print command is running: the command buttons' handlers, and the close box, do
+    // not run, also for clicks the command's event pumps let in.
+    bool commandRunning_ = false;
+    toolkit::CommandButton* runningButton_ = nullptr;
+    QList<QPointer<toolkit::CommandButton>> waitingButtons_;
+    // A command button's click: its handler runs at once, unless a save or print command is
+    // running (saveOrPrint: the handler is one).
+    void commandButtonClicked(toolkit::CommandButton* button, const std::function<void()>& handler,
+                              bool saveOrPrint);
+    // The raster as a draft keeps it: with the note being typed on it stamped into the copy.
+    QImage draftRaster(const CanvasParts& parts);
 
     QHash<QString, StoredRow> storedRowsSeen_;
 

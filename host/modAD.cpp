@@ -37,6 +37,31 @@ void deleteWindow() {
     delete std::exchange(window(), nullptr);
 }
 
+// The two views are two rows of the image table and two drafts: under one name they would
+// overwrite each other. Names that differ only in case or trailing spaces are the same row on
+// SQL Server's usual collations.
+void refuseSharedFileName(clsAnatomicalDiagram& diagram) {
+    const QString frontBack = diagram.FrontBack();
+    const QString side = diagram.Side();
+    const auto rowKey = [](QString name) {
+        while (name.endsWith(u' ')) {
+            name.chop(1);
+        }
+        return name.toCaseFolded();
+    };
+    if (rowKey(frontBack) != rowKey(side)) {
+        return;
+    }
+    throw toolkit::ToolkitError(
+        5, frontBack.isEmpty() && side.isEmpty()
+               ? QStringLiteral("The diagram's stored file names FrontBack and Side are both "
+                                "empty; each view needs a name of its own.")
+               : QStringLiteral("The diagram's stored file names FrontBack (\"%1\") and Side "
+                                "(\"%2\") name the same image; each view needs a name of its "
+                                "own.")
+                     .arg(frontBack, side));
+}
+
 } // namespace
 
 clsAnatomicalDiagram* objAD() {
@@ -73,6 +98,7 @@ ShowFormOutcome showEditorFor(clsAnatomicalDiagram* diagram) {
             throw toolkit::ToolkitError(
                 400, QStringLiteral("Form already displayed; can't show modally"));
         }
+        refuseSharedFileName(*diagram);
         setObjAD(diagram);
         form.ShowModal();
         return {S_OK, QString()};

@@ -31,6 +31,7 @@ void reportFailure(frmAnatomicalDiagram& form, const QString& description) {
 // The print button of one view.
 void printButton(frmAnatomicalDiagram& form, const PrintParts& page) {
     *page.requested = True;
+    form.stampActiveLabel();
     if (*page.view.cleared) {
         MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
         return;
@@ -75,9 +76,13 @@ void frmAnatomicalDiagram::cmdPrintSide_Click() {
 }
 
 void frmAnatomicalDiagram::PrintDiagrams() {
-    if (LoadPatientDetails(objAD()->FrontBack())) {
+    // A view whose stored image could not be put on its canvas has no page: the canvas still
+    // shows something else.
+    const bool frontBackShown = storedPictureShownFB_;
+    const bool sideShown = storedPictureShownSide_;
+    if (frontBackShown && LoadPatientDetails(objAD()->FrontBack())) {
         PrintFrontBackPage();
-        if (LoadPatientDetails(objAD()->Side())) {
+        if (sideShown && LoadPatientDetails(objAD()->Side())) {
             if (MsgBox(QStringLiteral("Click OK to print next page. Click CANCEL to cancel "
                                       "printing."),
                        vbOKCancel, QStringLiteral("Anatomical Diagram Printing")) != vbOK) {
@@ -85,7 +90,7 @@ void frmAnatomicalDiagram::PrintDiagrams() {
             }
             PrintSidePage();
         }
-    } else if (LoadPatientDetails(objAD()->Side())) {
+    } else if (sideShown && LoadPatientDetails(objAD()->Side())) {
         PrintSidePage();
     }
     setMousePointer(vbDefault);
@@ -104,8 +109,8 @@ void frmAnatomicalDiagram::cmdSavePrintClose_Click() {
             setMousePointer(vbDefault);
             return;
         }
-        LoadStoredImage(*this, Picture1, objAD()->FrontBack());
-        LoadStoredImage(*this, Picture2, objAD()->Side());
+        storedPictureShownFB_ = LoadStoredImage(*this, Picture1, objAD()->FrontBack());
+        storedPictureShownSide_ = LoadStoredImage(*this, Picture2, objAD()->Side());
         PrintDiagrams();
         setMousePointer(vbDefault);
         Unload();

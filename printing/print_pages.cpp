@@ -31,7 +31,13 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
         if (form.blnSaveOK) {
             *page.view.changed = False;
         }
-        LoadStoredImage(form, page.view.canvas, fileName);
+        // A stored image that cannot be read (its message has been shown) prints no page: the
+        // canvas still shows what it showed before, not the stored image.
+        if (!LoadStoredImage(form, page.view.canvas, fileName)) {
+            MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
+            form.setMousePointer(vbDefault);
+            return;
+        }
     }
     if (form.LoadPatientDetails(fileName)) {
         PrinterObject& printer = Printer();

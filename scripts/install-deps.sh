@@ -10,6 +10,7 @@ packages=(
     libbenchmark-dev
     libpaper-dev libcups2-dev cups printer-driver-cups-pdf
     xvfb xauth xdotool imagemagick poppler-utils python3 libx11-dev
+    x11vnc novnc websockify chromium
 )
 
 sudo_cmd=()

@@ -15,18 +15,20 @@ bool saveCanvas(frmAnatomicalDiagram& form, const frmAnatomicalDiagram::CanvasPa
     } catch (...) {
         // Reading the user object fails like a step of the save it is for.
         form.blnSaveOK = toolkit::False;
+        form.canvasSaveFailed(parts.canvas);
         showCurrentFailure();
         return false;
     }
     SaveImage(form, parts.canvas, fileName, employeeCode);
     if (form.blnSaveOK != toolkit::True) {
+        form.canvasSaveFailed(parts.canvas);
         return false;
     }
     form.canvasSaved(parts.canvas);
-    // Drawing that reached the other canvas while this one was being stored is still unsaved.
-    const VBBoolean otherChanged =
-        parts.canvas == form.Picture1 ? form.blnChangedSide : form.blnChangedFB;
-    if (otherChanged == toolkit::True) {
+    // The store lowered blnDirty; the other canvas may still hold what is not stored.
+    const frmAnatomicalDiagram::CanvasParts other =
+        parts.canvas == form.Picture1 ? form.sideParts() : form.frontBackParts();
+    if (form.hasUnsavedChanges(other)) {
         form.blnDirty = toolkit::True;
     }
     return true;

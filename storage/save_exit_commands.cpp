@@ -10,6 +10,7 @@ namespace talven {
 using namespace toolkit;
 
 bool saveChanges(frmAnatomicalDiagram& form) {
+    form.stampActiveLabel();
     // A deleted image is a stored state too: the canvas's draft and history learn of it.
     bool deleted = true;
     for (const frmAnatomicalDiagram::CanvasParts& parts :
@@ -22,6 +23,7 @@ bool saveChanges(frmAnatomicalDiagram& form) {
         if (DeleteStoredImage(form, fileName)) {
             form.canvasSaved(parts.canvas);
         } else {
+            form.canvasSaveFailed(parts.canvas);
             deleted = false;
         }
     }
@@ -46,6 +48,7 @@ bool saveChanges(frmAnatomicalDiagram& form) {
 }
 
 bool mayCloseWindow(frmAnatomicalDiagram& form) {
+    form.stampActiveLabel();
     if (form.blnDirty == False) {
         return true;
     }
@@ -56,8 +59,14 @@ bool mayCloseWindow(frmAnatomicalDiagram& form) {
         // A failed save keeps the window open with the drawing; its message has been shown.
         return saveChanges(form);
     case vbNo:
-        form.blnClearedFB = False;
-        form.blnClearedSide = False;
+        // A canvas whose last save failed keeps its flags, so its draft stays for the next
+        // opening: discarding is meant for drawing that could be stored, not for the only copy.
+        if (!form.lastSaveFailed(form.frontBackParts())) {
+            form.blnClearedFB = False;
+        }
+        if (!form.lastSaveFailed(form.sideParts())) {
+            form.blnClearedSide = False;
+        }
         form.blnDirty = False;
         return true;
     default:
@@ -76,9 +85,10 @@ void frmAnatomicalDiagram::cmdExit_Click() {
 }
 
 // The close box (or the window manager) asks the same question as Exit instead of discarding
-// unsaved changes.
+// unsaved changes. While a save or print command runs it does nothing: the command finishes
+// first.
 void frmAnatomicalDiagram::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
-    if (!mayCloseWindow(*this)) {
+    if (commandRunning_ || !mayCloseWindow(*this)) {
         Cancel = True;
     }
 }

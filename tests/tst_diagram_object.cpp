@@ -28,6 +28,14 @@ ComPtr<clsAnatomicalDiagram> newDiagram() {
     return ComPtr<clsAnatomicalDiagram>::adopt(clsAnatomicalDiagram::Create());
 }
 
+// A diagram that a window can be opened for: each view has a stored name of its own.
+ComPtr<clsAnatomicalDiagram> showableDiagram() {
+    ComPtr<clsAnatomicalDiagram> diagram = newDiagram();
+    diagram->setFrontBack(QStringLiteral("FB"));
+    diagram->setSide(QStringLiteral("SIDE"));
+    return diagram;
+}
+
 // An object that only counts its references.
 class CountedObject final : public prjTalvenDLL::NamedProperties {
 public:
@@ -302,8 +310,8 @@ private slots:
     // A second instance's ShowForm makes objAD that instance, in the same window object; the
     // instance objAD held before goes when its host lets it go.
     void showFormOnASecondInstance() {
-        ComPtr<clsAnatomicalDiagram> first = newDiagram();
-        ComPtr<clsAnatomicalDiagram> second = newDiagram();
+        ComPtr<clsAnatomicalDiagram> first = showableDiagram();
+        ComPtr<clsAnatomicalDiagram> second = showableDiagram();
         CountedObject firstUser;
         CountedObject secondUser;
         first->mvarIdNum = QStringLiteral("ADM-1");
@@ -348,8 +356,8 @@ private slots:
     // ShowForm while the window is open fails with a status and a description, and leaves the
     // open window's context alone.
     void showFormFailureIsAStatus() {
-        ComPtr<clsAnatomicalDiagram> shown = newDiagram();
-        ComPtr<clsAnatomicalDiagram> other = newDiagram();
+        ComPtr<clsAnatomicalDiagram> shown = showableDiagram();
+        ComPtr<clsAnatomicalDiagram> other = showableDiagram();
         shown->mvarIdNum = QStringLiteral("OPEN");
         other->mvarIdNum = QStringLiteral("OTHER");
         HRESULT vtableStatus = S_OK;
@@ -381,6 +389,48 @@ private slots:
         QCOMPARE(objADDuring, QStringLiteral("OPEN"));
         QCOMPARE(objAD(), shown.get());
         talven::setObjAD(nullptr);
+    }
+
+    // Two views under one stored name would overwrite each other's row and share a draft:
+    // ShowForm fails with a description before any window opens.
+    void showFormRefusesOneNameForBothViews_data() {
+        QTest::addColumn<QString>("frontBack");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("both empty") << ""
+                                    << "";
+        QTest::newRow("same name") << "ER_frontback"
+                                   << "ER_frontback";
+        QTest::newRow("differing in case and trailing spaces") << "Diagram"
+                                                               << "DIAGRAM  ";
+    }
+    void showFormRefusesOneNameForBothViews() {
+        QFETCH(QString, frontBack);
+        QFETCH(QString, side);
+        ComPtr<clsAnatomicalDiagram> diagram = newDiagram();
+        diagram->setFrontBack(frontBack);
+        diagram->setSide(side);
+        bool shown = false;
+        auto* poll = new QTimer();
+        QObject::connect(poll, &QTimer::timeout, poll, [&shown] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                shown = true;
+                window->close();
+            }
+        });
+        poll->start(10);
+        const HRESULT status = diagram->ShowForm();
+        delete poll;
+        QCOMPARE(status, TALVEN_HRESULT(0x800A0005)); // error 5
+        IErrorInfo* info = nullptr;
+        QCOMPARE(GetErrorInfo(0, &info), S_OK);
+        const QString text = description(info);
+        info->Release();
+        QVERIFY2(text.contains(QStringLiteral("FrontBack")) &&
+                     text.contains(QStringLiteral("Side")),
+                 qPrintable(text));
+        QVERIFY(!shown);
+        QVERIFY(!talven::editorWindow().isLoaded());
+        QVERIFY(objAD() != diagram.get());
     }
 
     // The reads of the host user object, by name, at each use.

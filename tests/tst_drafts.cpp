@@ -9,6 +9,7 @@
 #include "editor/drafts/draft_writer.h"
 #include "platform/toolkit/msg_box.h"
 
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace talven;
@@ -56,20 +57,49 @@ struct Answering {
     MsgBoxResponder previous;
 };
 
-// Closes the window with its drawing unsaved (as its close box does) and opens it again.
+// Closes the window with its drawing unsaved (as its close box does) and opens it again, once
+// the unload has really happened.
 void reopen(EditorFixture& fx) {
     fx.form.Unload();
     QCoreApplication::processEvents();
+    QVERIFY(!fx.form.isLoaded());
     fx.form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
     QCoreApplication::processEvents();
 }
+
+// The real message box, answered by Escape or its close box as a person would, whenever one is
+// up; counts the boxes it answered.
+struct DismissingRealBoxes {
+    explicit DismissingRealBoxes(QString how) : previous(setMsgBoxResponder({})) {
+        QObject::connect(&timer, &QTimer::timeout, [this, how] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            ++answered;
+            if (how == QLatin1String("Escape")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->close();
+            }
+        });
+        timer.start(10);
+    }
+    ~DismissingRealBoxes() { setMsgBoxResponder(previous); }
+    QTimer timer;
+    int answered = 0;
+    MsgBoxResponder previous;
+};
 
 } // namespace
 
 class TstDrafts : public QObject {
     Q_OBJECT
 private slots:
+    // Runs also after a failed test: the next test must not find this one's user object.
+    void cleanup() { objAD()->setUser(nullptr); }
+
     // Both canvases drawn on, the window closed unsaved and opened again: one question naming
     // both views and the time; Yes brings back the exact pixels, marked changed.
     void restoreBringsBackTheDrawing() {
@@ -158,7 +188,6 @@ private slots:
         f.writeDraftsNow();
         QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
         QVERIFY(no.asked.size() <= 1);
-        objAD()->setUser(nullptr);
     }
 
     // Drafts are written after a pause in the changes, not while the pointer draws.
@@ -214,28 +243,32 @@ private slots:
         QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
     }
 
-    // A draft is offered only when it is newer than the stored image; an older one goes.
+    // A draft is offered whatever the stored image's time says (two workstations' clocks and a
+    // column's precision decide nothing); when the stored image is newer, the question says when
+    // and by whom it was saved.
     void draftAgainstTheStoredImage_data() {
         QTest::addColumn<int>("storedMinutesAfterDraft");
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("stored before the draft") << -60 << true;
-        QTest::newRow("stored after the draft") << 30 << false;
+        QTest::addColumn<bool>("toldNewer");
+        QTest::newRow("stored before the draft") << -60 << false;
+        QTest::newRow("stored after the draft") << 30 << true;
+        QTest::newRow("stored in the same minute") << 0 << false;
     }
     void draftAgainstTheStoredImage() {
         QFETCH(int, storedMinutesAfterDraft);
-        QFETCH(bool, offered);
+        QFETCH(bool, toldNewer);
         TestDatabase db;
         QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
         lendDatabase(db);
         const QDateTime drafted = QDateTime::currentDateTime().addSecs(-2 * 3600);
+        const QDateTime storedAt = drafted.addSecs(storedMinutesAfterDraft * 60);
         QImage stored(1000, 752, QImage::Format_RGB32);
         stored.fill(Qt::white);
         QVERIFY(storeImage(db, AdmissionId, FrontName, stored));
         QVERIFY(db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET TransDate = ?"),
-                       {drafted.addSecs(storedMinutesAfterDraft * 60)
-                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}));
+                       {storedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}));
 
-        EditorFixture fx;
+        // A department that loads nothing: only the draft decides what the canvas shows.
+        EditorFixture fx(QStringLiteral("XX"));
         fx.form.Unload();
         QCoreApplication::processEvents();
         drafts::Draft draft{AdmissionId, FrontName, drafted.toUTC(),
@@ -247,11 +280,139 @@ private slots:
         fx.form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
         QCoreApplication::processEvents();
-        QCOMPARE(yes.asked.size(), offered ? 1 : 0);
-        QCOMPARE(fx.form.Picture1->raster() == draft.raster, offered);
-        fx.form.writeDraftsNow();
-        QCOMPARE(QFile::exists(pathOf(AdmissionId, FrontName)), offered);
-        objAD()->setUser(nullptr);
+        QCOMPARE(yes.asked.size(), 1);
+        const QString prompt = yes.asked.first().prompt;
+        QCOMPARE(prompt.contains(QStringLiteral("stored image is newer")), toldNewer);
+        QCOMPARE(prompt.contains(QStringLiteral("by DR-1")), toldNewer);
+        QCOMPARE(prompt.contains(QStringLiteral("saved at ") +
+                                 storedAt.toString(QStringLiteral("d MMM yyyy HH:mm"))),
+                 toldNewer);
+        QCOMPARE(fx.form.Picture1->raster(), draft.raster);
+        QCOMPARE(fx.form.blnChangedFB, True);
+    }
+
+    // Escape or the close box on the restore question keeps the drafts, untouched by the window
+    // that opened without them, and the next opening asks again; only No discards.
+    void unansweredQuestionKeepsTheDrafts_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("close box") << "close box";
+    }
+    void unansweredQuestionKeepsTheDrafts() {
+        QFETCH(QString, how);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QImage opened = f.Picture1->raster().copy();
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        const QImage drawn = f.Picture1->raster().copy();
+        {
+            DismissingRealBoxes dismiss(how);
+            reopen(fx);
+            QTRY_COMPARE(dismiss.answered, 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.Picture1->raster(), opened);
+            QCOMPARE(f.blnDirty, False);
+            // Nothing unsaved in this showing: closing it would remove its drafts, but not this
+            // one.
+            f.writeDraftsNow();
+            QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+            reopen(fx);
+            QTRY_COMPARE(dismiss.answered, 2);
+        }
+        Answering yes(vbYes);
+        reopen(fx);
+        QCOMPARE(yes.asked.size(), 1);
+        QCOMPARE(f.Picture1->raster(), drawn);
+    }
+
+    // A clear not saved when the window went: the next opening offers it, and restoring gives
+    // the cleared view, marked cleared and not changed, so Save deletes the stored image.
+    void unsavedClearSurvivesACrash() {
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        QImage stored(1000, 752, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        QVERIFY(storeImage(db, AdmissionId, FrontName, stored));
+        // A department that loads nothing: only the draft decides what the canvas shows.
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        QTest::mouseClick(f.cmdClear, Qt::LeftButton);
+        const QImage cleared = f.Picture1->raster().copy();
+        Answering yes(vbYes);
+        reopen(fx);
+        QCOMPARE(yes.asked.size(), 1);
+        QCOMPARE(f.Picture1->raster(), cleared);
+        QCOMPARE(f.blnClearedFB, True);
+        QCOMPARE(f.blnChangedFB, False);
+        QCOMPARE(f.blnDirty, True);
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        QVERIFY(
+            db.rows(QStringLiteral("SELECT 1 FROM patient_data.tbpatientimage WHERE FileName = ?"),
+                    {FrontName})
+                .isEmpty());
+    }
+
+    // The note being typed is unsaved drawing: its draft holds exactly the pixels its stamp
+    // makes, also when nothing else on the canvas is unsaved.
+    void draftHoldsTheNoteBeingTyped() {
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        QTest::mouseClick(f.btnText1, Qt::LeftButton);
+        QTest::mouseClick(f.Picture1, Qt::LeftButton, {}, EditorFixture::at(3000, 3000));
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton); // the empty label stays, nothing unsaved
+        QCOMPARE(f.blnDirty, False);
+        QVERIFY(f.lblText);
+        QTest::keyClicks(f.Picture1, QStringLiteral("Bruise"));
+        f.writeDraftsNow();
+        const auto draft =
+            drafts::decodeDraft(*drafts::readDraftFile(pathOf(AdmissionId, FrontName)));
+        QVERIFY(draft);
+        QCOMPARE(draft->changed, True);
+        QVERIFY(draft->raster != f.Picture1->raster());
+        // The stamp the physician would make now gives the same pixels.
+        QTest::mouseClick(f.Picture1, Qt::LeftButton, {}, EditorFixture::at(9000, 9000));
+        QCOMPARE(f.Picture1->raster(), draft->raster);
+    }
+
+    // A canvas whose last save failed keeps its draft when Exit is answered No: the only copy of
+    // the drawing is not thrown away because the database was down. A canvas without a failed
+    // save is discarded as before.
+    void exitNoAfterAFailedSaveKeepsTheDraft() {
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        // A department that loads nothing: only the draft decides what the canvas shows.
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        const QImage drawn = f.Picture1->raster().copy();
+        QVERIFY(db.run(QStringLiteral("DROP TABLE patient_data.tbpatientimage")));
+        {
+            Answering ok(vbOK);
+            QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            QCOMPARE(ok.asked.size(), 1);
+        }
+        QTest::mouseClick(f.cmdSide, Qt::LeftButton);
+        drag(f.Picture2, {{1500, 1500}, {6000, 3000}});
+        {
+            Answering no(vbNo);
+            QTest::mouseClick(f.cmdExit, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(!f.isLoaded());
+        }
+        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(!QFile::exists(pathOf(AdmissionId, SideName)));
+        Answering yes(vbYes);
+        f.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        QCOMPARE(yes.asked.size(), 1);
+        QCOMPARE(f.Picture1->raster(), drawn);
     }
 
     // Another admission's draft is never shown, and is left for that admission.
@@ -266,6 +427,7 @@ private slots:
         QVERIFY(!QFile::exists(pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
         f.Unload();
         QCoreApplication::processEvents();
+        QVERIFY(!f.isLoaded());
 
         Answering yes(vbYes);
         objAD()->mvarIdNum = QStringLiteral("B-OTHER-2");
@@ -276,6 +438,8 @@ private slots:
         QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
         // A draft file renamed to another admission's name is not shown either.
         f.Unload();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.isLoaded());
         QVERIFY(QFile::rename(pathOf(AdmissionId, FrontName),
                               pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
         f.Show();

@@ -93,6 +93,9 @@ struct HistoryFixture : EditorFixture {
 class TstHistory : public QObject {
     Q_OBJECT
 private slots:
+    // Runs also after a failed test: the next test must not find this one's user object.
+    void cleanup() { objAD()->setUser(nullptr); }
+
     // Every kind of action, on either canvas: undo brings back the exact pixels and flags from
     // before it, redo those after it, and the other canvas is never touched.
     void undoAndRedoEachAction_data() {
@@ -262,7 +265,6 @@ private slots:
         QImage image;
         QVERIFY(image.loadFromData(stored.first().first().toByteArray()));
         QCOMPARE(image.convertToFormat(QImage::Format_RGB32), drawn);
-        objAD()->setUser(nullptr);
     }
 
     // A new showing of the window starts with no history.
@@ -318,6 +320,46 @@ private slots:
         }
         QVERIFY(!history.undo(canvas));
         QCOMPARE(canvas.raster(), states[Strokes - kept]);
+    }
+
+    // The cap counts only what is kept: actions undone and then dropped by a new one no longer
+    // count, so under a limit just above three actions, two undone of three and a new one
+    // leave two actions.
+    void capCountsOnlyKeptActions() {
+        QImage mark(64, 64, QImage::Format_RGB32);
+        mark.fill(Qt::red);
+        const auto act = [&mark](history::CanvasHistory& history, PictureBox& canvas, int n) {
+            history.begin(canvas.raster(), {});
+            canvas.restorePixels(mark, QPoint(128 * n, 128)); // whole tiles, the same at each place
+            history.commit(canvas.raster());
+        };
+        const auto whiteCanvas = [] {
+            auto canvas = std::make_unique<PictureBox>(nullptr);
+            canvas->Move(0, 0, 15000, 11280);
+            canvas->setBackColor(vbWhite);
+            canvas->setPicture(StdPicture());
+            return canvas;
+        };
+        qsizetype one = 0;
+        {
+            history::CanvasHistory measure;
+            auto canvas = whiteCanvas();
+            act(measure, *canvas, 0);
+            one = measure.bytes();
+        }
+        QVERIFY(one > 0);
+        history::CanvasHistory history(3 * one + 1);
+        auto canvas = whiteCanvas();
+        for (int n = 0; n < 3; ++n) {
+            act(history, *canvas, n);
+        }
+        QCOMPARE(history.undoDepth(), size_t(3));
+        QVERIFY(history.undo(*canvas));
+        QVERIFY(history.undo(*canvas));
+        act(history, *canvas, 5);
+        QCOMPARE(history.undoDepth(), size_t(2));
+        QCOMPARE(history.bytes(), 2 * one);
+        QVERIFY(!history.canRedo());
     }
 
     // After a save the flags an action found no longer describe the stored image: its undo

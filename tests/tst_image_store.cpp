@@ -5,6 +5,7 @@
 #include "platform/toolkit/colors.h"
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_names.h"
 #include "support/backends.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
@@ -338,6 +339,37 @@ private slots:
         QVERIFY(scratch.fileName().endsWith(QStringLiteral(".jpg")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escaped.jpg")));
         QFile::remove(scratch.filePath());
+    }
+
+    // A scratch name never holds "..", whatever the run of dots, also where a long name is
+    // cut; two long names that differ only past the cut get different scratch files.
+    void scratchNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("other"); // a name whose scratch file must differ, if any
+        QTest::newRow("two dots") << ".."
+                                  << "";
+        QTest::newRow("runs of dots") << "a...b....c"
+                                      << "a..b";
+        QTest::newRow("dots around separators") << "./../.\\.."
+                                                << "";
+        QTest::newRow("long, differing at the end") << QString(300, u'x') + QStringLiteral("FB")
+                                                    << QString(300, u'x') + QStringLiteral("SD");
+        QTest::newRow("long dots, differing at the end")
+            << QString(400, u'.') + QStringLiteral("1") << QString(400, u'.') + QStringLiteral("2");
+        QTest::newRow("long, wide letters") << QString(150, QChar(0x524D)) + QStringLiteral("a")
+                                            << QString(150, QChar(0x524D)) + QStringLiteral("b");
+    }
+    void scratchNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, other);
+        const QString scratch = scratchFileName(name);
+        QVERIFY2(!scratch.contains(QStringLiteral("..")), qPrintable(scratch));
+        QVERIFY(!scratch.contains(u'/') && !scratch.contains(u'\\'));
+        QVERIFY(scratch.toUtf8().size() + 4 < 255);
+        if (!other.isEmpty()) {
+            QVERIFY(scratchFileName(other) != scratch);
+            QVERIFY(!scratchFileName(other).contains(QStringLiteral("..")));
+        }
     }
 
     // Deleting removes every row of the pair and nothing else; no row is no failure.

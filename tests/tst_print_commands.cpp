@@ -37,6 +37,7 @@ struct PrintBench {
     QList<int> pointers; // the window's pointer while each message was shown
     frmAnatomicalDiagram* form = nullptr;
     int answer = vbOK;
+    std::function<void()> whileAsked; // what happens while the next message is shown
     MsgBoxResponder previousResponder;
 
     explicit PrintBench(double paperWidth = 12240, double paperHeight = 15840) {
@@ -46,6 +47,9 @@ struct PrintBench {
         previousResponder = setMsgBoxResponder([this](const MsgBoxRequest& request) {
             asked.append(request);
             pointers.append(form ? form->MousePointer() : -1);
+            if (whileAsked) {
+                std::exchange(whileAsked, {})(); // once: a nested command would ask again
+            }
             return answer;
         });
         objAD()->mvarIdNum = QStringLiteral("A-TEST-1");
@@ -102,11 +106,36 @@ void drawOn(PictureBox* canvas) {
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
 }
 
+// A click, and more clicks of the same button that arrive while the first one's command is
+// running: the timers fire in the first event pump the command lets run, as clicks still queued
+// in the window system would.
+void clickAndQueueMore(QWidget* button, int clicks) {
+    for (int i = 1; i < clicks; ++i) {
+        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The stored bitmap of a file name of the fixture's admission.
+QImage storedBitmap(TestDatabase& db, const QString& fileName) {
+    const auto rows = db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage "
+                                             "WHERE IDNum = ? AND FileName = ?"),
+                              {QStringLiteral("A-TEST-1"), fileName});
+    QImage image;
+    if (!rows.isEmpty()) {
+        image.loadFromData(rows.first().first().toByteArray());
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TstPrintCommands : public QObject {
     Q_OBJECT
 private slots:
+    // Runs also after a failed test: the next test must not find this one's user object.
+    void cleanup() { objAD()->setUser(nullptr); }
+
     // The whole page of a stored view with nothing changed: the operations in their order.
     void pageOfAStoredView() {
         PrintBench bench;
@@ -358,6 +387,189 @@ private slots:
             click(fx.form.cmdPrintFrontBack);
             QCOMPARE(bench.jobs().size(), 1);
         }
+    }
+
+    // Printing one view saves that view only; whatever is unsaved on the other (a drawing, a
+    // clear) keeps the window dirty, so Exit asks, and Yes stores it.
+    void printingOneViewKeepsTheOthersChanges_data() {
+        QTest::addColumn<bool>("printFrontBack");
+        QTest::addColumn<bool>("clearOther");
+        QTest::newRow("print front/back, side drawn") << true << false;
+        QTest::newRow("print side, front/back drawn") << false << false;
+        QTest::newRow("print front/back, side cleared") << true << true;
+        QTest::newRow("print side, front/back cleared") << false << true;
+    }
+    void printingOneViewKeepsTheOthersChanges() {
+        QFETCH(bool, printFrontBack);
+        QFETCH(bool, clearOther);
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue) &&
+                     bench.store("SIDE_test", Qt::green),
+                 qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        click(f.btnRed1);
+        PictureBox* printed = printFrontBack ? f.Picture1 : f.Picture2;
+        PictureBox* other = printFrontBack ? f.Picture2 : f.Picture1;
+        const QString otherName =
+            printFrontBack ? QStringLiteral("SIDE_test") : QStringLiteral("FB_test");
+        for (PictureBox* canvas : {printed, other}) {
+            click(canvas == f.Picture1 ? f.cmdFrontBack : f.cmdSide);
+            if (canvas == other && clearOther) {
+                click(f.cmdClear);
+            } else {
+                drawOn(canvas);
+            }
+        }
+        const QImage otherShown = other->raster().copy();
+        click(printFrontBack ? f.cmdPrintFrontBack : f.cmdPrintSide);
+        QCOMPARE(bench.jobs().size(), 1);
+        QCOMPARE(f.blnDirty, True);
+
+        bench.answer = vbYes;
+        click(f.cmdExit);
+        QCOMPARE(bench.prompts(),
+                 QStringList{QStringLiteral("Do you want to save the changes before closing the "
+                                            "application?")});
+        QTRY_VERIFY(!f.isLoaded());
+        if (clearOther) {
+            QVERIFY(!bench.doctorOf(otherName).isValid());
+        } else {
+            QCOMPARE(storedBitmap(bench.db, otherName),
+                     otherShown.convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    // Without a printer the print buttons save nothing, also of the view being printed: it
+    // stays changed, and the window dirty.
+    void noPrinterSavesNothing_data() {
+        QTest::addColumn<bool>("frontBack");
+        QTest::newRow("front/back") << true;
+        QTest::newRow("side") << false;
+    }
+    void noPrinterSavesNothing() {
+        QFETCH(bool, frontBack);
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue) &&
+                     bench.store("SIDE_test", Qt::green),
+                 qPrintable(bench.db.error));
+        bench.printer->failAt(Op::StartJob, QStringLiteral("no printer here"));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        click(frontBack ? f.cmdFrontBack : f.cmdSide);
+        drawOn(frontBack ? f.Picture1 : f.Picture2);
+        click(frontBack ? f.cmdPrintFrontBack : f.cmdPrintSide);
+        QCOMPARE(bench.asked.size(), 1);
+        QVERIFY(bench.asked.first().prompt.contains(QStringLiteral("no printer here")));
+        QCOMPARE(bench.doctorOf(frontBack ? "FB_test" : "SIDE_test").toString(),
+                 QStringLiteral("DR-1"));
+        QCOMPARE(frontBack ? f.blnChangedFB : f.blnChangedSide, True);
+        QCOMPARE(f.blnDirty, True);
+    }
+
+    // A stored image that cannot be read at print time prints no page: its load failure and the
+    // missing-view message are shown, and the canvas's previous picture is not printed under the
+    // patient's header. Save, Print and Close skips that page.
+    void unreadableStoredImagePrintsNoPage() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("SIDE_test", Qt::green), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        QVERIFY(bench.db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, "
+                                            "FileName, DoctorID, PatImage) VALUES (?, ?, ?, ?)"),
+                             {QStringLiteral("A-TEST-1"), QStringLiteral("FB_test"),
+                              QStringLiteral("DR-1"), QByteArray("BM not a bitmap at all")}));
+        click(fx.form.cmdPrintFrontBack);
+        QCOMPARE(bench.asked.size(), 2);
+        QCOMPARE(bench.asked.last().prompt, FrontBackMissing);
+        QVERIFY(bench.jobs().isEmpty());
+        QCOMPARE(fx.form.MousePointer(), vbDefault);
+
+        bench.asked.clear();
+        click(fx.form.cmdSavePrintClose);
+        QVERIFY(!bench.prompts().contains(NextPage));
+        QCOMPARE(bench.jobs().size(), 1);
+        QCOMPARE(pictureColour(bench.jobs().first()), QColor(Qt::green));
+        QTRY_VERIFY(!fx.form.isLoaded());
+    }
+
+    // One click runs a command once: clicks queued behind the first, which the command's event
+    // pumps let in, are dropped (and so are access keys), so each page prints once and the
+    // question between the pages comes once.
+    void queuedClicksRunACommandOnce_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("double click on Save, Print and Close")
+            << "cmdSavePrintClose" << 2 << 2 << 1;
+        QTest::newRow("triple click on a print button") << "cmdPrintFrontBack" << 3 << 1 << 0;
+    }
+    void queuedClicksRunACommandOnce() {
+        QFETCH(QString, button);
+        QFETCH(int, clicks);
+        QFETCH(int, jobs);
+        QFETCH(int, questions);
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue) &&
+                     bench.store("SIDE_test", Qt::green),
+                 qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        click(f.cmdPrintSide); // printed once before, as in the ward
+        QCOMPARE(bench.jobs().size(), 1);
+        drawOn(f.Picture1);
+        auto* target = f.findChild<QWidget*>(button);
+        QVERIFY(target);
+        // Access keys of the commands pressed while the command is still asking do nothing.
+        bench.whileAsked = [&f] {
+            for (const Qt::Key key : {Qt::Key_A, Qt::Key_S, Qt::Key_X}) {
+                QTest::keyClick(f.windowHandle(), key, Qt::AltModifier);
+            }
+        };
+        clickAndQueueMore(target, clicks);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(bench.jobs().size(), 1 + jobs);
+        QCOMPARE(bench.prompts().count(NextPage), questions);
+        QCOMPARE(bench.prompts().size(), questions);
+    }
+
+    // The note being typed is printed: the print button stamps it, saves the view and prints it.
+    void noteBeingTypedIsPrinted() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::white), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        click(f.btnRed1);
+        click(f.btnText1);
+        QTest::mouseClick(f.Picture1, Qt::LeftButton, {}, EditorFixture::at(3000, 3000));
+        QTest::keyClicks(f.Picture1, QStringLiteral("Laceration"));
+        click(f.cmdPrintFrontBack);
+        QCOMPARE(bench.jobs().size(), 1);
+        QVERIFY(!f.lblText);
+        QImage printed;
+        const QList<Op> page = bench.jobs().first();
+        for (const Op& op : page) {
+            if (op.kind == Op::Picture) {
+                printed = op.picture.convertToFormat(QImage::Format_RGB32);
+            }
+        }
+        QCOMPARE(printed, storedBitmap(bench.db, QStringLiteral("FB_test")));
+        QCOMPARE(printed, f.Picture1->raster().convertToFormat(QImage::Format_RGB32));
+        int red = 0;
+        for (int y = 190; y < 240; ++y) {
+            for (int x = 190; x < 320; ++x) {
+                const QColor c = printed.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        }
+        QVERIFY2(red > 20, qPrintable(QString::number(red)));
     }
 
     // A print path whose save fails: the save's message, no page, the window open with the

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSqlDriver>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -84,6 +85,35 @@ struct Rows {
                  qPrintable(db.error));
     }
 };
+
+// Whether the window is still open and shown once the events pending after a command have run
+// (an unload asked for is carried out by then).
+bool stillOpen(frmAnatomicalDiagram& form) {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return form.isLoaded() && form.isVisible();
+}
+
+// A red note typed with the text tool at a point given in twips, left being typed; the pencil is
+// chosen again afterwards, so the note is stamped under another tool.
+void typeNote(EditorFixture& fx, QPoint at, const QString& text) {
+    fx.form.btnRed1->click();
+    fx.form.btnText1->click();
+    QTest::mouseClick(fx.form.Picture1, Qt::LeftButton, {}, EditorFixture::at(at.x(), at.y()));
+    QTest::keyClicks(fx.form.Picture1, text);
+    fx.form.btnEraser1->click();
+}
+
+int redPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    }
+    return count;
+}
 
 QImage filled(QColor colour, QSize size = QSize(300, 200)) {
     QImage image(size, QImage::Format_RGB32);
@@ -369,7 +399,7 @@ private slots:
         stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         fx.form.cmdExit->click();
         QCOMPARE(messages.prompts(), QStringList{Question});
-        QVERIFY(fx.form.isLoaded());
+        QVERIFY(stillOpen(fx.form));
         QCOMPARE(fx.form.blnDirty, True);
         QCOMPARE(rows.of(QStringLiteral("FB")).size(), 0);
         fx.form.cmdSave->click();
@@ -432,12 +462,100 @@ private slots:
             fx.form.cmdExit->click();
             QCOMPARE(messages.shown.size(), 3);
             QCOMPARE(messages.shown[1].prompt, Question);
-            QVERIFY(fx.form.isLoaded());
+            QVERIFY(stillOpen(fx.form));
         }
         QVERIFY(db.run(db.kind() == TestDatabase::Kind::Sqlite
                            ? QStringLiteral("DROP TRIGGER patient_data.refuse_REFUSED")
                            : QStringLiteral("DROP TRIGGER refuse_REFUSED ON "
                                             "patient_data.tbpatientimage")));
+    }
+
+    // Exit, Yes, with a save that fails (here the table is gone): the failure is shown and the
+    // window stays open and shown with the drawing, also once the pending events have run.
+    void exitYesWithAFailedSaveKeepsTheWindow() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        const QImage drawn = fx.form.Picture1->raster().copy();
+        QVERIFY(db.run(QStringLiteral("DROP TABLE patient_data.tbpatientimage")));
+        MessageRecorder messages({vbYes, vbOK});
+        accessKey(fx, Qt::Key_X);
+        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown[0].prompt, Question);
+        QVERIFY(stillOpen(fx.form));
+        QCOMPARE(fx.form.Picture1->raster(), drawn);
+        QCOMPARE(fx.form.blnDirty, True);
+    }
+
+    // The note being typed is part of the drawing: Save stamps it (in the text colour, also
+    // under another tool) and stores it; typed after a save, it makes Exit ask, and Yes stores it.
+    void noteBeingTypedIsSaved_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Alt+S") << "save";
+        QTest::newRow("Alt+X, Yes") << "exit";
+    }
+    void noteBeingTypedIsSaved() {
+        QFETCH(QString, how);
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        whiten(fx.form.Picture1);
+        MessageRecorder messages({vbYes});
+        if (how == QLatin1String("exit")) {
+            // A label begun and saved before anything is typed: nothing is unsaved yet.
+            fx.form.btnRed1->click();
+            fx.form.btnText1->click();
+            QTest::mouseClick(fx.form.Picture1, Qt::LeftButton, {}, EditorFixture::at(3000, 3000));
+            accessKey(fx, Qt::Key_S);
+            QCOMPARE(fx.form.blnDirty, False);
+            QTest::keyClicks(fx.form.Picture1, QStringLiteral("Abrasion"));
+            fx.form.btnEraser1->click();
+        } else {
+            typeNote(fx, {3000, 3000}, QStringLiteral("Abrasion"));
+        }
+        const QImage shown = rgb(fx.form.Picture1->raster());
+        QCOMPARE(redPixels(shown), 0);
+        accessKey(fx, how == QLatin1String("exit") ? Qt::Key_X : Qt::Key_S);
+        QCOMPARE(messages.prompts(),
+                 how == QLatin1String("exit") ? QStringList{Question} : QStringList{});
+        QVERIFY(!fx.form.lblText);
+        const auto stored = rows.of(QStringLiteral("FB"));
+        QCOMPARE(stored.size(), 1);
+        QImage bitmap;
+        QVERIFY(bitmap.loadFromData(stored[0][1].toByteArray(), "BMP"));
+        QVERIFY(redPixels(rgb(bitmap)) > 20);
+        QCOMPARE(rgb(bitmap), rgb(fx.form.Picture1->raster()));
+        QCOMPARE(fx.form.blnChangedFB, False);
+        QCOMPARE(fx.form.Picture1->ForeColor(), vbHighlightText); // the eraser's pen is back
+    }
+
+    // Keys typed while Save runs (its event pump lets them in): Alt+S again is dropped, Alt+X
+    // waits until the save has ended and then closes the window, which has nothing unsaved.
+    void accessKeysTypedDuringSave() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        MessageRecorder messages;
+        int typedDuringSave = 0;
+        QTimer::singleShot(0, &fx.form, [&] {
+            typedDuringSave = fx.form.isVisible() && fx.form.blnChangedFB ? 1 : -1;
+            accessKey(fx, Qt::Key_S);
+            accessKey(fx, Qt::Key_X);
+            QVERIFY(fx.form.isVisible());
+        });
+        accessKey(fx, Qt::Key_S);
+        QCOMPARE(typedDuringSave, 1);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(rows.of(QStringLiteral("FB")).size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!fx.form.isLoaded());
     }
 
     // A failed delete is reported and its cleared flag stays, so the next Save deletes again.
@@ -490,7 +608,7 @@ private slots:
         QVERIFY2(messages.shown[1].prompt.startsWith(QStringLiteral(
                      "The connection to the hospital database was lost. The drawing stays")),
                  qPrintable(messages.shown[1].prompt));
-        QVERIFY(fx.form.isLoaded());
+        QVERIFY(stillOpen(fx.form));
         QCOMPARE(fx.form.Picture1->raster(), drawn);
         QCOMPARE(fx.form.blnChangedFB, True);
         QCOMPARE(fx.form.blnDirty, True);
@@ -580,7 +698,7 @@ private slots:
         QCOMPARE(messages.shown.size(), 2);
         QCOMPARE(messages.shown[0].prompt, Question);
         QVERIFY(messages.shown[1].prompt.contains(QStringLiteral("DR-OTHER")));
-        QVERIFY(fx.form.isLoaded());
+        QVERIFY(stillOpen(fx.form));
         QCOMPARE(rows.of(QStringLiteral("FB"))[0][0].toString(), QStringLiteral("DR-OTHER"));
     }
 

@@ -53,6 +53,12 @@ int main() {
     _clsAnatomicalDiagram* diagram = nullptr;
     factory->CreateInstance(nullptr, IID__clsAnatomicalDiagram, reinterpret_cast<void**>(&diagram));
     factory->Release();
+    BSTR frontBack = SysAllocString(u"FB");
+    BSTR side = SysAllocString(u"SIDE");
+    diagram->put_FrontBack(frontBack);
+    diagram->put_Side(side);
+    SysFreeString(frontBack);
+    SysFreeString(side);
 
     check(diagram->ShowForm() == S_OK, "first ShowForm succeeds");
     check(sawWindow, "the editor window was shown");

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,13 @@ _clsAnatomicalDiagram* newDiagram() {
     _clsAnatomicalDiagram* diagram = nullptr;
     factory->CreateInstance(nullptr, IID__clsAnatomicalDiagram, reinterpret_cast<void**>(&diagram));
     factory->Release();
+    // Each view has a stored name of its own, as a window that opens needs.
+    for (const auto& [put, name] : {std::pair{&_clsAnatomicalDiagram::put_FrontBack, u"FB"},
+                                    std::pair{&_clsAnatomicalDiagram::put_Side, u"SIDE"}}) {
+        BSTR text = SysAllocString(name);
+        (diagram->*put)(text);
+        SysFreeString(text);
+    }
     return diagram;
 }
 

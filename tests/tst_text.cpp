@@ -197,6 +197,12 @@ private slots:
                                                                             << "a";
         QTest::newRow("character beyond 16 bits") << L{">𝛼=1"} << "𝛼=1"
                                                   << "𝛼=1";
+        // Control characters are no text: nothing is appended and the cursor stays as it was.
+        QTest::newRow("escape types nothing") << L{">ab", "t", "Esc"} << "ab|"
+                                              << "ab";
+        QTest::newRow("control characters type nothing")
+            << L{QStringLiteral(">a\x01\x1b\t\x7f\u0085\u009fb")} << "ab"
+            << "ab";
     }
     void editing() {
         QFETCH(QStringList, steps);
@@ -214,6 +220,8 @@ private slots:
                 fx.key(Qt::Key_Backspace);
             } else if (step == u"E") {
                 fx.key(Qt::Key_Return);
+            } else if (step == u"Esc") {
+                fx.key(Qt::Key_Escape);
             } else if (step == u"D") {
                 // As X11 reports it: with DEL as its text.
                 QTest::sendKeyEvent(QTest::Click, f.windowHandle(), Qt::Key_Delete,

@@ -425,14 +425,44 @@ private slots:
         QCOMPARE(asked[0].buttons, vbYesNoCancel + vbQuestion);
     }
 
+    // The real message box: a button answers with its own code; Escape and the close box answer
+    // Cancel, also where the box has only Yes and No (neither was chosen), and OK on a box of OK
+    // alone.
+    void realMsgBoxAnswers_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes/No, Yes") << vbYesNo << "Yes" << vbYes;
+        QTest::newRow("Yes/No, No") << vbYesNo << "No" << vbNo;
+        QTest::newRow("Yes/No, Escape") << vbYesNo << "Escape" << vbCancel;
+        QTest::newRow("Yes/No, close box") << vbYesNo << "close box" << vbCancel;
+        QTest::newRow("Yes/No/Cancel, Escape") << vbYesNoCancel << "Escape" << vbCancel;
+        QTest::newRow("OK, Escape") << vbOKOnly << "Escape" << vbOK;
+        QTest::newRow("OK, close box") << vbOKOnly << "close box" << vbOK;
+    }
     void realMsgBoxAnswers() {
-        QTimer::singleShot(0, [] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (auto* message = qobject_cast<QMessageBox*>(box)) {
-                message->button(QMessageBox::Yes)->click();
+        QFETCH(int, buttons);
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        const MsgBoxResponder previous = setMsgBoxResponder({});
+        const auto restore = qScopeGuard([&] { setMsgBoxResponder(previous); });
+        QTimer::singleShot(0, [how] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (how == QLatin1String("Escape")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (how == QLatin1String("close box")) {
+                box->close();
+            } else {
+                box->button(how == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)
+                    ->click();
+            }
+            if (box->isVisible()) {
+                box->done(QMessageBox::Ok); // never left waiting for a person
+                QFAIL("the message box stayed open");
             }
         });
-        QCOMPARE(MsgBox(QStringLiteral("Real?"), vbYesNo), vbYes);
+        QCOMPARE(MsgBox(QStringLiteral("Real?"), buttons), answer);
     }
 
     void displayReachable_data() {

@@ -1,6 +1,7 @@
 #include "editor/frmAnatomicalDiagram.h"
 
 #include "editor/drafts/draft_files.h"
+#include "editor/text/text_cursor.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "platform/os/paths.h"
@@ -18,6 +19,8 @@ using namespace toolkit;
 void frmAnatomicalDiagram::startDrafts() {
     draftDueFB_ = draftDueSide_ = false;
     storedFB_ = storedSide_ = false;
+    saveFailedFB_ = saveFailedSide_ = false;
+    draftHeldFB_ = draftHeldSide_ = false;
     draftAdmission_ = objAD()->mvarIdNum;
     draftNameFB_ = objAD()->FrontBack();
     draftNameSide_ = objAD()->Side();
@@ -69,9 +72,12 @@ QString frmAnatomicalDiagram::draftNameOf(const CanvasParts& parts) const {
     return parts.canvas == Picture1 ? draftNameFB_ : draftNameSide_;
 }
 
+// A draft whose question was closed without an answer is left as it is for the next opening:
+// nothing of this showing writes or removes it.
 QString frmAnatomicalDiagram::draftPathOf(const CanvasParts& parts) const {
     const QString name = draftNameOf(parts);
-    if (draftFolder_.isEmpty() || draftAdmission_.isEmpty() || name.isEmpty()) {
+    const bool held = parts.canvas == Picture1 ? draftHeldFB_ : draftHeldSide_;
+    if (draftFolder_.isEmpty() || draftAdmission_.isEmpty() || name.isEmpty() || held) {
         return {};
     }
     return drafts::draftPath(draftFolder_, draftAdmission_, name);
@@ -92,9 +98,9 @@ void frmAnatomicalDiagram::tmrDraft_Timer() {
 }
 
 // A canvas with changes not yet saved gets a draft of its raster as it is now (a copy taken here,
-// written on the writer's thread); one without has its draft removed. A canvas saved or deleted
-// since its last change has nothing unsaved, whatever blnDirty and its cleared flag still say
-// (a deletion lowers neither).
+// with the note being typed on it, written on the writer's thread); one without has its draft
+// removed. A canvas whose last save failed keeps its draft also after Exit's No, and a note being
+// typed is unsaved work whatever the flags say.
 void frmAnatomicalDiagram::writeDrafts() {
     if (tmrDraft) {
         tmrDraft->stop();
@@ -109,15 +115,35 @@ void frmAnatomicalDiagram::writeDrafts() {
             continue;
         }
         due = false;
-        const bool stored = parts.canvas == Picture1 ? storedFB_ : storedSide_;
-        if (blnDirty && (*parts.changed || *parts.cleared) && !stored) {
+        const bool note = lblText != nullptr && labelParts(lblText).canvas == parts.canvas &&
+                          !withoutCursor(lblText->Caption()).isEmpty();
+        const bool keptAfterFailure = lastSaveFailed(parts) && (*parts.changed || *parts.cleared);
+        if ((blnDirty && hasUnsavedChanges(parts)) || keptAfterFailure || note) {
+            const VBBoolean changed = note ? True : *parts.changed;
+            const VBBoolean cleared = note ? False : *parts.cleared;
             draftWriter_.write(path, {draftAdmission_, draftNameOf(parts),
-                                      QDateTime::currentDateTimeUtc(), *parts.changed,
-                                      *parts.cleared, parts.canvas->raster().copy()});
+                                      QDateTime::currentDateTimeUtc(), changed, cleared,
+                                      draftRaster(parts)});
         } else {
             draftWriter_.remove(path);
         }
     }
+}
+
+// A canvas saved or deleted since its last change has nothing unsaved, whatever its cleared flag
+// still says (a deletion does not lower it).
+bool frmAnatomicalDiagram::hasUnsavedChanges(const CanvasParts& parts) const {
+    const bool stored = parts.canvas == Picture1 ? storedFB_ : storedSide_;
+    return (*parts.changed || *parts.cleared) && !stored;
+}
+
+bool frmAnatomicalDiagram::lastSaveFailed(const CanvasParts& parts) const {
+    return parts.canvas == Picture1 ? saveFailedFB_ : saveFailedSide_;
+}
+
+void frmAnatomicalDiagram::canvasSaveFailed(PictureBox* canvas) {
+    (canvas == Picture1 ? saveFailedFB_ : saveFailedSide_) = true;
+    draftChanged(canvas == Picture1 ? frontBackParts() : sideParts());
 }
 
 void frmAnatomicalDiagram::writeDraftsNow() {
@@ -130,6 +156,7 @@ void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
     parts.history->noteSaved();
     (canvas == Picture1 ? draftDueFB_ : draftDueSide_) = false;
     (canvas == Picture1 ? storedFB_ : storedSide_) = true;
+    (canvas == Picture1 ? saveFailedFB_ : saveFailedSide_) = false;
     const QString path = draftPathOf(parts);
     if (!path.isEmpty()) {
         draftWriter_.remove(path);

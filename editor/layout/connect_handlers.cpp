@@ -4,8 +4,10 @@
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <exception>
+#include <utility>
 
 namespace talven {
 
@@ -53,6 +55,46 @@ void onToolStrip(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
 
 } // namespace
 
+// The event pumps inside saving and printing let queued clicks in: a double click would run the
+// command twice, print its pages twice and ask its questions after the window has gone. While a
+// save or print command runs, no command button's handler runs: a click (or access key) of the
+// running command's own button is dropped, one of another button waits, once, until the command
+// has ended, so that Alt+S typed just before Alt+X still saves and then exits. Nothing waits
+// past the window's closing.
+void frmAnatomicalDiagram::commandButtonClicked(CommandButton* button,
+                                                const std::function<void()>& handler,
+                                                bool saveOrPrint) {
+    if (commandRunning_) {
+        if (button != runningButton_ && !waitingButtons_.contains(button)) {
+            waitingButtons_.append(button);
+        }
+        return;
+    }
+    if (!saveOrPrint) {
+        runGuarded(handler);
+        keepKeyboardOnShownCanvas();
+        return;
+    }
+    commandRunning_ = true;
+    runningButton_ = button;
+    {
+        const auto done = qScopeGuard([this] {
+            commandRunning_ = false;
+            runningButton_ = nullptr;
+        });
+        runGuarded(handler);
+    }
+    const QList<QPointer<CommandButton>> waiting = std::exchange(waitingButtons_, {});
+    if (isLoaded() && isVisible()) {
+        keepKeyboardOnShownCanvas();
+        for (const QPointer<CommandButton>& next : waiting) {
+            if (next && isLoaded() && isVisible()) {
+                next->click();
+            }
+        }
+    }
+}
+
 void frmAnatomicalDiagram::keepKeyboardOnShownCanvas() {
     PictureBox* shown = Picture1->Visible() ? Picture1 : Picture2;
     if (shown->Visible() && QApplication::focusWidget() != shown) {
@@ -85,22 +127,35 @@ void frmAnatomicalDiagram::connectHandlers() {
 
     toolStrip(FraOptDot, &Frame::MouseDown, &frmAnatomicalDiagram::FraOptDot_MouseDown);
     for (int i = 0; i <= cmdDot.UBound(); ++i) {
-        connect(cmdDot(i), &CommandButton::Click, this, [this, i] {
-            runGuarded([&] { cmdDot_Click(i); });
-            keepKeyboardOnShownCanvas();
+        CommandButton* dot = cmdDot(i);
+        connect(dot, &CommandButton::Click, this, [this, dot, i] {
+            commandButtonClicked(
+                dot, [this, i] { cmdDot_Click(i); }, false);
         });
     }
 
-    toolStrip(cmdFrontBack, &CommandButton::Click, &frmAnatomicalDiagram::cmdFrontBack_Click);
-    toolStrip(cmdSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdSide_Click);
-    toolStrip(cmdClear, &CommandButton::Click, &frmAnatomicalDiagram::cmdClear_Click);
-    toolStrip(cmdSave, &CommandButton::Click, &frmAnatomicalDiagram::cmdSave_Click);
-    toolStrip(cmdExit, &CommandButton::Click, &frmAnatomicalDiagram::cmdExit_Click);
-    toolStrip(cmdPrintFrontBack, &CommandButton::Click,
-              &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
-    toolStrip(cmdPrintSide, &CommandButton::Click, &frmAnatomicalDiagram::cmdPrintSide_Click);
-    toolStrip(cmdSavePrintClose, &CommandButton::Click,
-              &frmAnatomicalDiagram::cmdSavePrintClose_Click);
+    const auto commandButton = [this](CommandButton* button,
+                                      void (frmAnatomicalDiagram::*handler)()) {
+        connect(button, &CommandButton::Click, this, [this, button, handler] {
+            commandButtonClicked(
+                button, [this, handler] { (this->*handler)(); }, false);
+        });
+    };
+    // The save and print commands (Exit saves on Yes).
+    const auto command = [this](CommandButton* button, void (frmAnatomicalDiagram::*handler)()) {
+        connect(button, &CommandButton::Click, this, [this, button, handler] {
+            commandButtonClicked(
+                button, [this, handler] { (this->*handler)(); }, true);
+        });
+    };
+    commandButton(cmdFrontBack, &frmAnatomicalDiagram::cmdFrontBack_Click);
+    commandButton(cmdSide, &frmAnatomicalDiagram::cmdSide_Click);
+    commandButton(cmdClear, &frmAnatomicalDiagram::cmdClear_Click);
+    command(cmdSave, &frmAnatomicalDiagram::cmdSave_Click);
+    command(cmdExit, &frmAnatomicalDiagram::cmdExit_Click);
+    command(cmdPrintFrontBack, &frmAnatomicalDiagram::cmdPrintFrontBack_Click);
+    command(cmdPrintSide, &frmAnatomicalDiagram::cmdPrintSide_Click);
+    command(cmdSavePrintClose, &frmAnatomicalDiagram::cmdSavePrintClose_Click);
     on(this, mnuUndo, &QAction::triggered, &frmAnatomicalDiagram::mnuUndo_Click);
     on(this, mnuRedo, &QAction::triggered, &frmAnatomicalDiagram::mnuRedo_Click);
 }

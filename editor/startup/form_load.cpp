@@ -99,6 +99,10 @@ void frmAnatomicalDiagram::resetStateFields() {
     strHR.clear();
     dtExamDate = zeroDate();
     storedRowsSeen_.clear();
+    commandRunning_ = false;
+    runningButton_ = nullptr;
+    waitingButtons_.clear();
+    storedPictureShownFB_ = storedPictureShownSide_ = true;
     forgetHistory();
 }
 

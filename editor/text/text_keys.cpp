@@ -13,10 +13,15 @@ constexpr int KeyEnter = 13;
 } // namespace
 
 // Keys of either canvas edit the label being typed, whichever canvas it was begun on. The label
-// holds a single line; every other character, control codes included, is appended in the
-// current colour.
+// holds a single line; every other printable character is appended in the current colour.
+// Control characters other than Backspace and Enter (Escape, Tab, ...) type nothing: a note in a
+// medical record holds only what can be read.
 void frmAnatomicalDiagram::canvasKeyPress(const CanvasParts&, int KeyAscii) {
     if (strTool != QLatin1String("Text") || lblText == nullptr) {
+        return;
+    }
+    if (KeyAscii != KeyBackspace && KeyAscii != KeyEnter &&
+        QChar(char16_t(KeyAscii)).category() == QChar::Other_Control) {
         return;
     }
     lblText->setFontSize(dblFontSize);
@@ -35,6 +40,8 @@ void frmAnatomicalDiagram::canvasKeyPress(const CanvasParts&, int KeyAscii) {
         break;
     }
     lblText->setCaption(caption);
+    // The draft of the label's canvas keeps the note as typed so far.
+    draftChanged(labelParts(lblText));
 }
 
 } // namespace talven

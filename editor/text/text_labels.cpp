@@ -55,7 +55,7 @@ void frmAnatomicalDiagram::endTextLabel() {
     }
     label->setCaption(withoutCursor(label->Caption()));
 
-    const CanvasParts own = label->parentWidget() == Picture1 ? frontBackParts() : sideParts();
+    const CanvasParts own = labelParts(label);
     own.canvas->setDrawWidth(1);
     // A zero-length line only to set the current position just inside the label's corner.
     const float left = float(label->Left() + 1);
@@ -69,6 +69,54 @@ void frmAnatomicalDiagram::endTextLabel() {
     blnDirty = True;
     *own.changed = True;
     *own.cleared = False;
+}
+
+} // namespace talven
+
+namespace talven {
+
+void frmAnatomicalDiagram::stampActiveLabel() {
+    if (lblText == nullptr || withoutCursor(lblText->Caption()).isEmpty()) {
+        return;
+    }
+    const CanvasParts own = labelParts(lblText);
+    commitOpenActions();
+    beginAction(own);
+    // A text click stamps under the text tool, whose pen is the chosen colour; the eraser's
+    // pen would make the note invisible.
+    const OLE_COLOR pen = own.canvas->ForeColor();
+    own.canvas->setForeColor(OLE_COLOR(CLng(strColor)));
+    endTextLabel();
+    own.canvas->setForeColor(pen);
+    commitOpenActions();
+}
+
+// The stamp is drawn on the canvas, copied and taken off again, so the draft holds exactly the
+// pixels the stamp will make and the canvas shows the label as before.
+QImage frmAnatomicalDiagram::draftRaster(const CanvasParts& parts) {
+    PictureBox* canvas = parts.canvas;
+    if (lblText == nullptr || labelParts(lblText).canvas != canvas ||
+        withoutCursor(lblText->Caption()).isEmpty()) {
+        return canvas->raster().copy();
+    }
+    const QImage before = canvas->raster().copy();
+    const OLE_COLOR pen = canvas->ForeColor();
+    const int width = canvas->DrawWidth();
+    const float x = canvas->CurrentX();
+    const float y = canvas->CurrentY();
+    const float left = float(lblText->Left() + 1);
+    const float top = float(lblText->Top() + 1);
+    canvas->setForeColor(OLE_COLOR(CLng(strColor)));
+    canvas->setDrawWidth(1);
+    canvas->Line(left, top, left, top);
+    canvas->Print(withoutCursor(lblText->Caption()));
+    QImage stamped = canvas->raster().copy();
+    canvas->restorePixels(before, QPoint(0, 0));
+    canvas->setForeColor(pen);
+    canvas->setDrawWidth(width);
+    canvas->setCurrentX(x);
+    canvas->setCurrentY(y);
+    return stamped;
 }
 
 } // namespace talven

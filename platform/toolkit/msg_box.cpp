@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 
 namespace talven::toolkit {
@@ -55,10 +56,16 @@ int showRealMessageBox(const MsgBoxRequest& request) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         cancelAnswer = vbCancel;
         break;
-    case vbYesNo:
+    case vbYesNo: {
+        // Escape and the close box choose neither Yes nor No: they answer Cancel, through a
+        // button that is never shown, so that a caller can tell a dismissal from a No.
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        cancelAnswer = vbNo;
+        QPushButton* dismiss = box->addButton(QMessageBox::Cancel);
+        dismiss->hide();
+        box->setEscapeButton(dismiss);
+        cancelAnswer = vbCancel;
         break;
+    }
     default:
         box->setStandardButtons(QMessageBox::Ok);
         break;

@@ -34,7 +34,8 @@ struct MsgBoxRequest {
 
 using MsgBoxResponder = std::function<int(const MsgBoxRequest&)>;
 
-// Shows a modal message box and returns the answer's code.
+// Shows a modal message box and returns the answer's code. Escape and the close box answer
+// Cancel, also on a box of Yes and No alone (neither was chosen), and OK on a box of OK alone.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {});
 
 // Replaces what answers MsgBox (tests script answers and record what was asked); an empty
