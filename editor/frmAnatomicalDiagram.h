@@ -14,9 +14,11 @@
 #include "platform/toolkit/shape.h"
 #include "platform/toolkit/timer.h"
 #include "platform/toolkit/vb_types.h"
+#include "storage/stored_row.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace talven {
 
@@ -147,6 +150,11 @@ public:
     void writeDraftsNow();
     // A canvas was stored: its history no longer describes the stored image, and its draft goes.
     void canvasSaved(toolkit::PictureBox* canvas);
+
+    // The stored row of a file name as this window last read or wrote it (storage/), so a save
+    // can tell when another workstation changed it since; nothing for a name it never read.
+    std::optional<StoredRow> storedRowSeen(const QString& fileName) const;
+    void rememberStoredRow(const QString& fileName, const StoredRow& row);
 
     // ---- Report printing ----
     // Reads the patient details of the stored image fileName of this admission into the
@@ -282,6 +290,8 @@ private:
                               bool saveOrPrint);
     // The raster as a draft keeps it: with the note being typed on it stamped into the copy.
     QImage draftRaster(const CanvasParts& parts);
+
+    QHash<QString, StoredRow> storedRowsSeen_;
 
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;

@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <array>
+#include <memory>
 #include <new>
 
 namespace talven {
@@ -43,6 +44,11 @@ constexpr std::array<MemberName, 6> Members = {{{u"Open", DispOpen},
 constexpr int adStateClosed = 0;
 constexpr int adStateOpen = 1;
 
+// Asked for by the component only, to find its own class behind a host's sqlconnection.
+// {F5A1C501-CB21-494E-AFEF-994B8F5501AF}
+TALVEN_DEFINE_GUID(IID_ConnectionObjectItself, 0xF5A1C501, 0xCB21, 0x494E, 0xAF, 0xEF, 0x99, 0x4B,
+                   0x8F, 0x55, 0x01, 0xAF);
+
 bool isMethod(DISPID id) {
     return id == DispOpen || id == DispClose || id == DispExecute;
 }
@@ -62,6 +68,14 @@ ConnectionObject* ConnectionObject::Create() {
     return new ConnectionObject();
 }
 
+ConnectionObject* ConnectionObject::of(IDispatch* dispatch) {
+    void* itself = nullptr;
+    if (!dispatch || FAILED(dispatch->QueryInterface(IID_ConnectionObjectItself, &itself))) {
+        return nullptr;
+    }
+    return static_cast<ConnectionObject*>(itself);
+}
+
 ConnectionObject::ConnectionObject() {
     com::objectCreated();
 }
@@ -72,18 +86,27 @@ ConnectionObject::~ConnectionObject() {
 }
 
 void ConnectionObject::Open(const QString& connectionString) {
-    if (State() == adStateOpen) {
-        throw toolkit::ToolkitError(
-            3705, QStringLiteral("Operation is not allowed when the object is open."));
+    if (!connectionName_.isEmpty()) {
+        if (lost_) {
+            // A connection that was lost is given up for the new one.
+            Close();
+        } else {
+            throw toolkit::ToolkitError(
+                3705, QStringLiteral("Operation is not allowed when the object is open."));
+        }
     }
+    const int timeLimit = data::timeLimitOf(connectionString);
     const QString name = QStringLiteral("prjTalvenDLL.Connection-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces);
     data::openConnectionString(connectionString, name);
     connectionName_ = name;
     connectionString_ = connectionString;
+    timeLimitSeconds_ = timeLimit;
+    lost_ = false;
 }
 
 void ConnectionObject::Close() {
+    lost_ = false;
     if (connectionName_.isEmpty()) {
         return;
     }
@@ -95,19 +118,50 @@ void ConnectionObject::Close() {
     connectionName_.clear();
 }
 
-void ConnectionObject::Execute(const QString& commandText) {
-    if (State() != adStateOpen) {
+void ConnectionObject::reopen() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    try {
+        data::reopenConnection(db, connectionString_);
+    } catch (const toolkit::ToolkitError& failure) {
+        lost_ = true;
+        throw data::DatabaseError(data::FailureKind::ConnectionLost, failure.Description());
+    }
+    lost_ = false;
+}
+
+data::Connection ConnectionObject::connection() {
+    if (connectionName_.isEmpty()) {
         throw toolkit::ToolkitError(
             data::adErrObjectClosed,
             QStringLiteral("Operation is not allowed when the object is closed."));
     }
-    data::Connection::named(connectionName_).Execute(commandText);
+    data::Connection connection = data::Connection::named(connectionName_);
+    connection.setTimeLimit(timeLimitSeconds_);
+    AddRef();
+    // The copies of the connection keep the object alive while they can reopen it.
+    std::shared_ptr<ConnectionObject> owner(this,
+                                            [](ConnectionObject* object) { object->Release(); });
+    connection.setReopen([owner] { owner->reopen(); });
+    return connection;
+}
+
+void ConnectionObject::Execute(const QString& commandText) {
+    if (connectionName_.isEmpty()) {
+        throw toolkit::ToolkitError(
+            data::adErrObjectClosed,
+            QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+    // The host's own statement goes to the server as the host wrote it.
+    const data::Connection lent = connection();
+    lent.recovering([&] { lent.ExecuteAsWritten(commandText); });
 }
 
 int ConnectionObject::State() const {
-    return !connectionName_.isEmpty() && QSqlDatabase::database(connectionName_, false).isOpen()
-               ? adStateOpen
-               : adStateClosed;
+    if (connectionName_.isEmpty() || lost_) {
+        return adStateClosed;
+    }
+    const data::Connection open = data::Connection::named(connectionName_);
+    return open.isAlive() ? adStateOpen : adStateClosed;
 }
 
 HRESULT ConnectionObject::QueryInterface(REFIID riid, void** object) {
@@ -117,6 +171,11 @@ HRESULT ConnectionObject::QueryInterface(REFIID riid, void** object) {
     *object = nullptr;
     if (com::isMissing(&riid)) {
         return E_INVALIDARG;
+    }
+    if (riid == IID_ConnectionObjectItself) {
+        *object = this;
+        AddRef();
+        return S_OK;
     }
     if (riid != IID_IUnknown && riid != IID_IDispatch) {
         return E_NOINTERFACE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/connection.h"
 #include "prjTalvenDLL/prjTalvenDLL.h"
 
 #include <QString>
@@ -13,15 +14,23 @@ namespace talven {
 // with a connection string (platform/data/connection_string.h), then lend through their user
 // object's sqlconnection. It owns the QSqlDatabase it opens, under a name of its own that it
 // answers as ConnectionName, which is how the component finds it (host_connection.h).
+// A connection it finds lost (the server restarted, the network dropped, the embedded files
+// replaced) it opens again once with its connection string, for the component's statements and
+// the host's Execute alike; while it cannot, State says closed.
 class ConnectionObject final : public IDispatch {
 public:
     static ConnectionObject* Create();
+    // The object behind a dispatch pointer when it is this class (a new reference), else null.
+    static ConnectionObject* of(IDispatch* dispatch);
 
     // The members, each raising toolkit::ToolkitError with the database's description.
     void Open(const QString& connectionString);
     void Close();
     void Execute(const QString& commandText);
     int State() const;
+    // The connection as the component uses it: with the connection string's time limit, and
+    // reopened through this object when lost. Throws when the object is not open.
+    data::Connection connection();
     const QString& ConnectionString() const { return connectionString_; }
     const QString& ConnectionName() const { return connectionName_; }
 
@@ -40,10 +49,16 @@ private:
     ConnectionObject();
     ~ConnectionObject();
 
+    // Opens the lost connection again; throws the plain "lost" failure when it cannot, and the
+    // object counts as closed until a reopening works.
+    void reopen();
+
     std::atomic<ULONG> references_{1};
     const std::thread::id creator_ = std::this_thread::get_id();
     QString connectionString_;
     QString connectionName_;
+    int timeLimitSeconds_ = data::DefaultTimeLimitSeconds;
+    bool lost_ = false;
 };
 
 } // namespace talven

@@ -1,6 +1,8 @@
 #include "host/host_connection.h"
 
+#include "host/connection_object.h"
 #include "host/user_object.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/late_binding.h"
 #include "platform/com/variant.h"
 #include "platform/toolkit/toolkit_error.h"
@@ -25,6 +27,10 @@ com::Variant readConnectionName(IDispatch* connection) {
 } // namespace
 
 data::Connection connectionFromDispatch(IDispatch* connection) {
+    if (ConnectionObject* own = ConnectionObject::of(connection)) {
+        const auto held = com::ComPtr<ConnectionObject>::adopt(own);
+        return own->connection();
+    }
     const com::Variant name = readConnectionName(connection);
     QString connectionName;
     if (FAILED(com::variantToText(*name, &connectionName))) {

@@ -1,5 +1,6 @@
 #include "storage/failure_message.h"
 
+#include "platform/data/database_failure.h"
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
 
@@ -22,8 +23,20 @@ QString currentFailureDescription() {
     }
 }
 
-void showCurrentFailure() {
-    toolkit::MsgBox(currentFailureDescription(), toolkit::vbOKOnly);
+void showCurrentFailure(const QString& whatNext) {
+    QString description;
+    try {
+        throw;
+    } catch (const data::DatabaseError& failure) {
+        const QString plain = data::plainWords(failure.kind());
+        description =
+            plain.isEmpty() || whatNext.isEmpty()
+                ? failure.Description()
+                : plain + u' ' + whatNext + QStringLiteral("\n\nDetails: ") + failure.driverText();
+    } catch (...) {
+        description = currentFailureDescription();
+    }
+    toolkit::MsgBox(description, toolkit::vbOKOnly);
 }
 
 } // namespace talven

@@ -8,7 +8,9 @@ namespace talven {
 // failure's own text, or a plain description of anything else.
 QString currentFailureDescription();
 
-// Shows that description in a message box with only an OK button and no title of its own.
-void showCurrentFailure();
+// Shows that description in a message box with only an OK button and no title of its own. A
+// database failure told in plain words gets what happens next (whatNext, when given) after
+// them, before the driver's detail.
+void showCurrentFailure(const QString& whatNext = {});
 
 } // namespace talven

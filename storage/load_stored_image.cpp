@@ -2,11 +2,13 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/host_connection.h"
 #include "host/modAD.h"
+#include "platform/data/data_error.h"
 #include "platform/data/recordset.h"
 #include "platform/data/stream.h"
 #include "platform/os/paths.h"
 #include "platform/toolkit/picture_files.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_wait.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
 #include "storage/scratch_file_lock.h"
@@ -58,14 +60,38 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         const QString idNum = objAD()->mvarIdNum;
         const Connection connection = hostConnection();
 
+        // The first row of the pair only, and its image only when it is within the limit: the
+        // length is asked of the database, so an oversized or duplicated image is never read.
+        const QString length = connection.byteLength(QStringLiteral("PatImage"));
         Recordset rs;
-        rs.Open(QStringLiteral("SELECT PatImage, FileName FROM patient_data.tbpatientimage "
-                               "WHERE IDNum = ? AND FileName = ?"),
-                connection, adOpenForwardOnly, adLockReadOnly, {idNum, fileName});
+        connection.recovering([&] {
+            const DatabaseWait wait;
+            rs.Open(connection.firstRowOnly(
+                        QStringLiteral("SELECT FileName, TransDate, DoctorID, %1 AS ImageBytes, "
+                                       "CASE WHEN %1 <= ? THEN PatImage END AS PatImage FROM "
+                                       "patient_data.tbpatientimage WHERE IDNum = ? AND "
+                                       "FileName = ?")
+                            .arg(length)),
+                    connection, adOpenForwardOnly, adLockReadOnly,
+                    {qlonglong(StoredImageByteLimit), idNum, fileName});
+        });
         if (rs.RecordCount() < 1) {
             rs.Close();
+            form.rememberStoredRow(fileName, StoredRow::none());
             return false;
         }
+        const qlonglong bytes = rs.Fields(QStringLiteral("ImageBytes")).Value().toLongLong();
+        if (bytes > StoredImageByteLimit) {
+            throw toolkit::ToolkitError(
+                adErrProvider,
+                QStringLiteral("The stored image %1 is too large to open: %2 MB, where the limit "
+                               "is %3 MB.")
+                    .arg(fileName)
+                    .arg(double(bytes) / (1024 * 1024), 0, 'f', 1)
+                    .arg(StoredImageByteLimit / (1024 * 1024)));
+        }
+        const StoredRow row = StoredRow::row(rs.Fields(QStringLiteral("TransDate")).Value(),
+                                             rs.Fields(QStringLiteral("DoctorID")).Value());
 
         Stream stream;
         stream.Type = adTypeBinary;
@@ -88,8 +114,11 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         file.Kill();
         rs.Close();
         stream.Close();
+        form.rememberStoredRow(fileName, row);
         return true;
     } catch (...) {
+        // A save of this view asks before it replaces what could not be read.
+        form.rememberStoredRow(fileName, StoredRow::unread());
         showCurrentFailure();
         return false;
     }

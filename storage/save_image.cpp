@@ -2,25 +2,38 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/host_connection.h"
 #include "host/modAD.h"
-#include "platform/data/recordset.h"
+#include "platform/data/data_error.h"
 #include "platform/data/stream.h"
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/picture_files.h"
+#include "storage/database_wait.h"
 #include "storage/failure_message.h"
+#include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
+#include "storage/replace_question.h"
 #include "storage/scratch_file_lock.h"
 #include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
 
-#include <QDateTime>
-
-#include <cstdint>
 #include <optional>
 
 namespace talven {
 
 using namespace data;
 using namespace toolkit;
+
+namespace {
+
+// A row that changes again between the question and the write is asked about again, at most
+// this many times.
+constexpr int QuestionRounds = 3;
+
+QString viewNameOf(frmAnatomicalDiagram& form, PictureBox* canvas) {
+    return canvas == form.Picture1 ? QStringLiteral("Front and Back Views")
+                                   : QStringLiteral("Side Views");
+}
+
+} // namespace
 
 void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fileName,
                const QString& employeeCode) {
@@ -44,36 +57,61 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         stream.Open();
         stream.LoadFromFile(path);
         held.reset();
+        const ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode,
+                                    fileName, stream.Read(adReadAll)};
+        stream.Close();
 
         const Connection connection = hostConnection();
-        // Two workstations saving the same admission and name at once must not both find the
-        // row missing and both add one.
-        OwnTransaction transaction(connection);
-        Recordset rs;
-        rs.Open(QStringLiteral("SELECT * FROM patient_data.tbpatientimage "
-                               "WHERE IDNum = ? AND FileName = ?"),
-                connection, adOpenDynamic, adLockOptimistic, {objAD()->mvarIdNum, fileName});
-        if (rs.IsEOF()) {
-            rs.AddNew();
+        // The row the window opened with (or last wrote); a name it never read is not checked.
+        const std::optional<StoredRow> openedWith = form.storedRowSeen(fileName);
+        std::optional<StoredRow> agreed;
+        if (openedWith) {
+            const StoredRow now = connection.recovering([&] {
+                const DatabaseWait wait;
+                return findStoredRow(connection, values.idNum, values.fileName);
+            });
+            agreed = now;
+            if (needsReplaceQuestion(*openedWith, now)) {
+                DoEvents();
+                if (!askToReplaceStoredImage(viewNameOf(form, canvas), *openedWith, now)) {
+                    form.blnSaveOK = False;
+                    return;
+                }
+            }
         }
-        rs.Fields(QStringLiteral("HospNum")).setValue(objAD()->mvarHospNum);
-        rs.Fields(QStringLiteral("IDNum")).setValue(objAD()->mvarIdNum);
-        rs.Fields(QStringLiteral("DoctorID")).setValue(employeeCode);
-        rs.Fields(QStringLiteral("TransDate")).setValue(QDateTime::currentDateTime());
-        rs.Fields(QStringLiteral("FileName")).setValue(fileName);
-        rs.Fields(QStringLiteral("FileType")).setValue(QStringLiteral("image/jpg"));
-        rs.Fields(QStringLiteral("FileSize")).setValue(int(std::int16_t(100)));
-        rs.Fields(QStringLiteral("imgnote")).setValue(QStringLiteral("Photo"));
-        rs.Fields(QStringLiteral("PatImage")).setValue(stream.Read(adReadAll));
-        rs.Update();
-        rs.Close();
-        transaction.commit();
+        StoreOutcome outcome;
+        for (int round = 1;; ++round) {
+            outcome = connection.recovering([&] {
+                const DatabaseWait wait;
+                return storeImageRow(connection, values, agreed);
+            });
+            if (outcome.written) {
+                break;
+            }
+            // Someone else wrote between the question and the write: ask about what is there now.
+            if (round >= QuestionRounds) {
+                throw ToolkitError(adErrProvider,
+                                   QStringLiteral("The stored %1 keep changing on another "
+                                                  "workstation, so they were not replaced.")
+                                       .arg(viewNameOf(form, canvas)));
+            }
+            DoEvents();
+            if (!askToReplaceStoredImage(viewNameOf(form, canvas), *openedWith, outcome.row)) {
+                form.blnSaveOK = False;
+                return;
+            }
+            agreed = outcome.row;
+        }
+        form.rememberStoredRow(fileName, outcome.row);
 
         form.blnDirty = False;
         form.blnSaveOK = True;
     } catch (...) {
         form.blnSaveOK = False;
-        showCurrentFailure();
+        // Pointer input that reached the window while the database kept it waiting is handled
+        // before the message box, which would otherwise swallow it.
+        DoEvents();
+        showCurrentFailure(QStringLiteral("The drawing stays in the window; Save tries again."));
     }
 }
 

@@ -133,7 +133,7 @@ class TstConnectionHost : public QObject {
         return connection;
     }
     QString embedded() const {
-        return QStringLiteral("Provider=SQLite;Data Source=") + data_.path() +
+        return QStringLiteral("Provider=SQLite;Mode=ReadWriteCreate;Data Source=") + data_.path() +
                QStringLiteral("/hospital");
     }
 

@@ -3,6 +3,7 @@
 // connection a host hands over through its user object.
 #include "host/host_connection.h"
 #include "platform/data/connection.h"
+#include "platform/data/connection_string.h"
 #include "platform/data/recordset.h"
 #include "platform/data/sql_dialect.h"
 #include "platform/data/stream.h"
@@ -10,6 +11,8 @@
 #include "prjTalvenDLL/host_user.h"
 #include "support/backends.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace talven;
@@ -238,6 +241,78 @@ private slots:
                      stream.SaveToFile(dir.path() + QStringLiteral("\\no\\such\\folder\\x"));
                  }),
                  QStringLiteral("Write to file failed."));
+    }
+    // A Data Source folder that does not hold the three database files is refused with a clear
+    // message and nothing is made there, unless the connection string asks for a new database;
+    // the statement time limit of a connection string must be a number of seconds.
+    void embeddedConnectionStrings_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no such folder") << "missing"
+                                        << ""
+                                        << "does not hold the hospital database";
+        QTest::newRow("empty folder") << "empty"
+                                      << ""
+                                      << "does not hold the hospital database";
+        QTest::newRow("one file short") << "partial"
+                                        << ""
+                                        << "Build_File.sqlite missing";
+        QTest::newRow("unknown mode") << "empty"
+                                      << ";Mode=Create"
+                                      << "Mode=Create is not known";
+        QTest::newRow("time limit not a number") << "complete"
+                                                 << ";Command Timeout=soon"
+                                                 << "Command Timeout=soon";
+        QTest::newRow("time limit zero") << "complete"
+                                         << ";Command Timeout=0"
+                                         << "Command Timeout=0";
+        QTest::newRow("complete") << "complete"
+                                  << ""
+                                  << "";
+        QTest::newRow("made when asked") << "missing"
+                                         << ";Mode=ReadWriteCreate"
+                                         << "";
+    }
+    void embeddedConnectionStrings() {
+        QFETCH(QString, folder);
+        QFETCH(QString, extra);
+        QFETCH(QString, refusal);
+        QTemporaryDir parent;
+        const QString path = parent.filePath(folder);
+        const QStringList files = {QStringLiteral("patient_data.sqlite"),
+                                   QStringLiteral("station.sqlite"),
+                                   QStringLiteral("Build_File.sqlite")};
+        if (folder != QLatin1String("missing")) {
+            QVERIFY(QDir().mkpath(path));
+        }
+        const int present = folder == QLatin1String("complete")  ? 3
+                            : folder == QLatin1String("partial") ? 2
+                                                                 : 0;
+        for (int i = 0; i < present; ++i) {
+            QFile file(QDir(path).filePath(files[i]));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString name =
+            QStringLiteral("embedded-") + QString::fromLatin1(QTest::currentDataTag());
+        const QString failure = failureOf([&] {
+            data::openConnectionString(
+                QStringLiteral("Provider=SQLite;Data Source=") + path + extra, name);
+        });
+        if (refusal.isEmpty()) {
+            QCOMPARE(failure, QString());
+            QVERIFY(QSqlDatabase::database(name, false).isOpen());
+            for (const QString& file : files) {
+                QVERIFY(QFileInfo::exists(QDir(path).filePath(file)));
+            }
+            QSqlDatabase::database(name, false).close();
+        } else {
+            QVERIFY2(failure.contains(refusal), qPrintable(failure));
+            QVERIFY(!QSqlDatabase::contains(name));
+            QCOMPARE(QDir(path).entryList(QDir::Files).size(), present);
+            QCOMPARE(QFileInfo::exists(path), folder != QLatin1String("missing"));
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 };
 

@@ -1,6 +1,9 @@
 // The patient image store on real databases: rows written and found by admission and name,
 // the bitmap they hold, the scratch files, and the messages of every failure.
+#include "platform/data/connection.h"
+#include "platform/data/transaction_state.h"
 #include "platform/toolkit/colors.h"
+#include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/scratch_names.h"
 #include "support/backends.h"
@@ -11,6 +14,10 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QSqlDriver>
+
+#include <sys/resource.h>
+
+#include <thread>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -68,6 +75,94 @@ QByteArray fixture(const QString& name) {
     QFile file(QStringLiteral(TALVEN_TEST_DATA_DIR "/images/") + name);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// Every row of the image table, every column, in a fixed order.
+QList<QVariantList> wholeTable(TestDatabase& db) {
+    return db.rows(
+        QStringLiteral("SELECT IDNum, FileName, HospNum, DoctorID, TransDate, "
+                       "FileType, FileSize, imgnote, PatImage FROM "
+                       "patient_data.tbpatientimage ORDER BY IDNum, FileName, DoctorID"));
+}
+
+// A stored image of this many zero bytes, made by the database itself.
+bool storeZeros(TestDatabase& db, const QString& idNum, const QString& name, qint64 bytes) {
+    return db.run(db.kind() == TestDatabase::Kind::Sqlite
+                      ? QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
+                                       "PatImage) VALUES (?, ?, zeroblob(?))")
+                      : QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
+                                       "PatImage) VALUES (?, ?, convert_to(repeat(' ', ?), "
+                                       "'UTF8'))"),
+                  {idNum, name, bytes});
+}
+
+// The largest resident size the process has had, in bytes.
+qint64 peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// The resident size now, in bytes.
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
+// Makes the next commit on the connection fail, as a deferred constraint of the hospital's
+// would; undone by allowCommits.
+bool refuseCommits(TestDatabase& db) {
+    if (db.kind() == TestDatabase::Kind::Sqlite) {
+        return db.run(QStringLiteral("PRAGMA foreign_keys = ON")) &&
+               db.run(QStringLiteral("CREATE TABLE patient_data.commit_parent (id TEXT PRIMARY "
+                                     "KEY)")) &&
+               db.run(QStringLiteral("CREATE TABLE patient_data.commit_guard (id TEXT REFERENCES "
+                                     "commit_parent (id) DEFERRABLE INITIALLY DEFERRED)")) &&
+               db.run(QStringLiteral("CREATE TRIGGER patient_data.guard_insert AFTER INSERT ON "
+                                     "tbpatientimage BEGIN INSERT INTO commit_guard VALUES "
+                                     "('none'); END")) &&
+               db.run(QStringLiteral("CREATE TRIGGER patient_data.guard_update AFTER UPDATE ON "
+                                     "tbpatientimage BEGIN INSERT INTO commit_guard VALUES "
+                                     "('none'); END"));
+    }
+    return db.run(QStringLiteral("CREATE OR REPLACE FUNCTION patient_data.refuse_commit() "
+                                 "RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'commit refused'; "
+                                 "END $$ LANGUAGE plpgsql")) &&
+           db.run(QStringLiteral("DROP TRIGGER IF EXISTS refuse_commit ON "
+                                 "patient_data.tbpatientimage")) &&
+           db.run(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse_commit AFTER INSERT OR UPDATE "
+                                 "ON patient_data.tbpatientimage DEFERRABLE INITIALLY DEFERRED "
+                                 "FOR EACH ROW EXECUTE FUNCTION patient_data.refuse_commit()"));
+}
+
+bool allowCommits(TestDatabase& db) {
+    if (db.kind() == TestDatabase::Kind::Sqlite) {
+        return db.run(QStringLiteral("DROP TRIGGER patient_data.guard_insert")) &&
+               db.run(QStringLiteral("DROP TRIGGER patient_data.guard_update"));
+    }
+    return db.run(QStringLiteral("DROP TRIGGER refuse_commit ON patient_data.tbpatientimage"));
+}
+
+// A connection of its own to the same database, opened on the calling thread.
+QSqlDatabase openSecondConnection(const TestDatabase& db, const QString& name) {
+    if (db.kind() == TestDatabase::Kind::Postgres) {
+        QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        second.setDatabaseName(TestDatabase::postgresConnectionString());
+        second.open();
+        return second;
+    }
+    QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    second.setDatabaseName(QStringLiteral(":memory:"));
+    second.open();
+    QSqlQuery attach(second);
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS patient_data"));
+    attach.addBindValue(db.file(QStringLiteral("patient_data")));
+    attach.exec();
+    return second;
 }
 
 bool sameImage(const QImage& a, const QImage& b) {
@@ -308,6 +403,8 @@ private slots:
             QTest::newRow(QByteArray(failure) + " postgres")
                 << QString::fromLatin1(failure) << TestDatabase::Kind::Postgres;
         }
+        QTest::newRow("permission denied postgres")
+            << QStringLiteral("permission denied") << TestDatabase::Kind::Postgres;
     }
     void databaseFailures() {
         QFETCH(QString, failure);
@@ -324,6 +421,16 @@ private slots:
         } else if (failure == QLatin1String("table renamed")) {
             QVERIFY(db.run(QStringLiteral(
                 "ALTER TABLE patient_data.tbpatientimage RENAME TO tbpatientimage_gone")));
+            expected = QStringLiteral("A table the editor needs is missing from the hospital "
+                                      "database.");
+        } else if (failure == QLatin1String("permission denied")) {
+            // A login that may use the schemas but not the image table.
+            db.run(QStringLiteral("CREATE ROLE talven_no_images NOLOGIN"));
+            QVERIFY(db.run(QStringLiteral("GRANT USAGE ON SCHEMA patient_data TO "
+                                          "talven_no_images")));
+            QVERIFY(db.run(QStringLiteral("SET ROLE talven_no_images")));
+            expected =
+                QStringLiteral("The hospital database does not allow this login to do that.");
         } else {
             objAD()->setUser(nullptr);
             expected = QStringLiteral("Object variable or With block variable not set");
@@ -335,6 +442,9 @@ private slots:
         if (failure == QLatin1String("table renamed")) {
             QVERIFY(db.run(QStringLiteral(
                 "ALTER TABLE patient_data.tbpatientimage_gone RENAME TO tbpatientimage")));
+        }
+        if (failure == QLatin1String("permission denied")) {
+            QVERIFY(db.run(QStringLiteral("RESET ROLE")));
         }
         QCOMPARE(messages.shown.size(), 3);
         for (const auto& shown : messages.shown) {
@@ -377,7 +487,9 @@ private slots:
             store.fx.form.blnDirty = True;
             SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR"));
             QCOMPARE(messages.shown.size(), 1);
-            QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("readonly")),
+            QVERIFY2(messages.shown[0].prompt.startsWith(
+                         QStringLiteral("The hospital database can only be read from here")) &&
+                         messages.shown[0].prompt.contains(QStringLiteral("readonly")),
                      qPrintable(messages.shown[0].prompt));
             QCOMPARE(store.fx.form.blnSaveOK, False);
             QCOMPARE(store.fx.form.blnDirty, True);
@@ -441,6 +553,226 @@ private slots:
                                         "WHERE FileName = 'FB'"))[0][0]
                      .toInt(),
                  1);
+    }
+    // A load learns the image's length first: an image over the limit is refused with the load
+    // failure message before anything is read or written to a file, and of several rows of
+    // the pair only the first is read.
+    void loadReadsOneBoundedRow_data() {
+        QTest::addColumn<QString>("rows");
+        addBackendColumn();
+        QTest::newRow("over the limit sqlite") << "over" << TestDatabase::Kind::Sqlite;
+        QTest::newRow("over the limit postgres") << "over" << TestDatabase::Kind::Postgres;
+        QTest::newRow("duplicates sqlite") << "duplicates" << TestDatabase::Kind::Sqlite;
+    }
+    void loadReadsOneBoundedRow() {
+        QFETCH(QString, rows);
+        OPEN_BACKEND(db);
+        Store store(db);
+        const qint64 large = StoredImageByteLimit + 1;
+        if (rows == QLatin1String("over")) {
+            QVERIFY2(storeZeros(db, IdNum, QStringLiteral("FB"), large), qPrintable(db.error));
+        } else {
+            store.insert(QStringLiteral("FB"), fixture(QStringLiteral("bmp24.bmp")));
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY2(storeZeros(db, IdNum, QStringLiteral("FB"), StoredImageByteLimit - 1),
+                         qPrintable(db.error));
+            }
+        }
+        store.draw();
+        const QImage before = store.canvas()->raster();
+        const QStringList files = filesUnder(store.drive());
+        MessageRecorder messages;
+        const qint64 residentBefore = residentBytes();
+
+        const bool loaded = LoadStoredImage(store.fx.form, store.canvas(), QStringLiteral("FB"));
+
+        const qint64 grown = peakResidentBytes() - residentBefore;
+        QCOMPARE(filesUnder(store.drive()), files);
+        if (rows == QLatin1String("over")) {
+            QVERIFY(!loaded);
+            QCOMPARE(messages.shown.size(), 1);
+            QCOMPARE(messages.shown[0].buttons, vbOKOnly);
+            QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("too large")),
+                     qPrintable(messages.shown[0].prompt));
+            QCOMPARE(store.canvas()->raster(), before);
+        } else {
+            QVERIFY(loaded);
+            QVERIFY(messages.shown.isEmpty());
+            QCOMPARE(store.canvas()->Picture().image().size(), QSize(40, 30));
+        }
+        // Reading the large rows would have taken more than their size at least once.
+        QVERIFY2(grown < StoredImageByteLimit / 2,
+                 qPrintable(QStringLiteral("the load grew by %1 bytes").arg(grown)));
+    }
+
+    // A save touches its own row and nothing else: every other admission's rows and the other
+    // view's row stay byte for byte as they were, through an insert and an update.
+    void saveLeavesOtherRowsAsTheyWere_data() { addBackends(); }
+    void saveLeavesOtherRowsAsTheyWere() {
+        OPEN_BACKEND(db);
+        Store store(db);
+        MessageRecorder messages;
+        store.insert(QStringLiteral("SIDE"), fixture(QStringLiteral("bmp24.bmp")));
+        store.insert(QStringLiteral("FB"), fixture(QStringLiteral("png.png")),
+                     QStringLiteral("A-TEST-10"));
+        store.insert(QStringLiteral("FB"), QByteArray("neighbour"), QStringLiteral("A-TEST-2"));
+        store.insert(QStringLiteral("fb"), QByteArray("other name"));
+        const QList<QVariantList> others = wholeTable(db);
+        for (int offset : {0, 3000}) {
+            store.draw(offset);
+            SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR-1"));
+            QCOMPARE(store.fx.form.blnSaveOK, True);
+            QList<QVariantList> now = wholeTable(db);
+            QList<QVariantList> ours;
+            for (const QVariantList& row : now) {
+                if (row[0].toString() == IdNum && row[1].toString() == QLatin1String("FB")) {
+                    ours.append(row);
+                }
+            }
+            QCOMPARE(ours.size(), 1);
+            now.removeOne(ours[0]);
+            QCOMPARE(now, others);
+        }
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // A save whose commit the database refuses shows the failure, writes nothing and leaves no
+    // transaction open, so the next save works.
+    void failedCommitLeavesNothing_data() { addBackends(); }
+    void failedCommitLeavesNothing() {
+        OPEN_BACKEND(db);
+        Store store(db);
+        QVERIFY2(refuseCommits(db), qPrintable(db.error));
+        store.draw();
+        store.fx.form.blnDirty = True;
+        {
+            MessageRecorder messages;
+            SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR-1"));
+            QCOMPARE(messages.shown.size(), 1);
+            QCOMPARE(store.fx.form.blnSaveOK, False);
+            QCOMPARE(store.fx.form.blnDirty, True);
+        }
+        QVERIFY(!data::Connection(db.db()).hasOpenTransaction());
+        QVERIFY2(allowCommits(db), qPrintable(db.error));
+        QCOMPARE(store.rows(QStringLiteral("FB")).size(), 0);
+        MessageRecorder messages;
+        SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR-1"));
+        QCOMPARE(messages.prompts(), QStringList());
+        QCOMPARE(store.rows(QStringLiteral("FB")).size(), 1);
+    }
+
+    // After a save the host's connection is as the host left it: its isolation level, its
+    // autocommit or its own open transaction (which the save worked inside and did not end),
+    // and on SQLite its busy timeout.
+    void hostConnectionLeftAsItWas_data() {
+        QTest::addColumn<bool>("hostTransaction");
+        addBackendColumn();
+        QTest::newRow("autocommit sqlite") << false << TestDatabase::Kind::Sqlite;
+        QTest::newRow("autocommit postgres") << false << TestDatabase::Kind::Postgres;
+        QTest::newRow("host transaction sqlite") << true << TestDatabase::Kind::Sqlite;
+        QTest::newRow("host transaction postgres") << true << TestDatabase::Kind::Postgres;
+    }
+    void hostConnectionLeftAsItWas() {
+        QFETCH(bool, hostTransaction);
+        OPEN_BACKEND(db);
+        Store store(db);
+        MessageRecorder messages;
+        const bool postgres = backend == TestDatabase::Kind::Postgres;
+        const QString setting = postgres ? QStringLiteral("SHOW transaction_isolation")
+                                         : QStringLiteral("PRAGMA busy_timeout");
+        if (postgres) {
+            QVERIFY(db.run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION "
+                                          "LEVEL REPEATABLE READ")));
+        } else {
+            QVERIFY(db.run(QStringLiteral("PRAGMA busy_timeout = 1234")));
+        }
+        if (hostTransaction) {
+            QVERIFY(db.db().transaction());
+        }
+        const QVariant before = db.rows(setting).value(0).value(0);
+        store.draw();
+        SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR-1"));
+        QCOMPARE(store.fx.form.blnSaveOK, True);
+        QCOMPARE(data::Connection(db.db()).hasOpenTransaction(), hostTransaction);
+        QCOMPARE(db.rows(setting).value(0).value(0), before);
+        if (hostTransaction) {
+            QVERIFY(db.db().rollback());
+            QCOMPARE(store.rows(QStringLiteral("FB")).size(), 0);
+        } else {
+            QCOMPARE(store.rows(QStringLiteral("FB")).size(), 1);
+        }
+        if (postgres) {
+            QVERIFY(db.run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION "
+                                          "LEVEL READ COMMITTED")));
+        }
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    // Two workstations storing at the same time, on the same admission or on neighbouring ones,
+    // each end with their row stored and no failure: a serialization failure or deadlock is
+    // run again, a lock is waited for.
+    void concurrentWritersBothSucceed_data() {
+        QTest::addColumn<bool>("sameAdmission");
+        QTest::addColumn<bool>("uniqueKey");
+        addBackendColumn();
+        QTest::newRow("same admission sqlite") << true << false << TestDatabase::Kind::Sqlite;
+        QTest::newRow("same admission postgres") << true << false << TestDatabase::Kind::Postgres;
+        QTest::newRow("neighbours sqlite") << false << false << TestDatabase::Kind::Sqlite;
+        QTest::newRow("neighbours postgres") << false << false << TestDatabase::Kind::Postgres;
+        QTest::newRow("unique key sqlite") << true << true << TestDatabase::Kind::Sqlite;
+        QTest::newRow("unique key postgres") << true << true << TestDatabase::Kind::Postgres;
+    }
+    void concurrentWritersBothSucceed() {
+        QFETCH(bool, sameAdmission);
+        QFETCH(bool, uniqueKey);
+        OPEN_BACKEND(db);
+        if (uniqueKey) {
+            QVERIFY2(
+                db.run(db.kind() == TestDatabase::Kind::Sqlite
+                           ? QStringLiteral("CREATE UNIQUE INDEX patient_data.ux_image_pair ON "
+                                            "tbpatientimage (IDNum, FileName)")
+                           : QStringLiteral("CREATE UNIQUE INDEX ux_image_pair ON "
+                                            "patient_data.tbpatientimage (IDNum, FileName)")),
+                qPrintable(db.error));
+        }
+        constexpr int Rounds = 10;
+        const QByteArray image = fixture(QStringLiteral("bmp24.bmp"));
+        QStringList failures[2];
+        auto workstation = [&](int which) {
+            const QString name = QStringLiteral("workstation-%1").arg(which);
+            {
+                const QSqlDatabase own = openSecondConnection(db, name);
+                const data::Connection connection(own);
+                const QString idNum =
+                    sameAdmission ? QStringLiteral("A-100") : QStringLiteral("A-10%1").arg(which);
+                for (int round = 0; round < Rounds; ++round) {
+                    try {
+                        storeImageRow(connection, {QStringLiteral("H-1"), idNum,
+                                                   QStringLiteral("DR-%1").arg(which),
+                                                   QStringLiteral("FB"), image});
+                    } catch (const toolkit::ToolkitError& failure) {
+                        failures[which].append(failure.Description());
+                    }
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        std::thread first(workstation, 0);
+        std::thread second(workstation, 1);
+        first.join();
+        second.join();
+        QCOMPARE(failures[0], QStringList());
+        QCOMPARE(failures[1], QStringList());
+        const auto counts = db.rows(QStringLiteral("SELECT IDNum, COUNT(*) FROM "
+                                                   "patient_data.tbpatientimage GROUP BY IDNum "
+                                                   "ORDER BY IDNum"));
+        QCOMPARE(counts.size(), sameAdmission ? 1 : 2);
+        for (const QVariantList& count : counts) {
+            QCOMPARE(count[1].toInt(), 1);
+        }
+        if (uniqueKey) {
+            QVERIFY(db.run(QStringLiteral("DROP INDEX patient_data.ux_image_pair")));
+        }
     }
 };
 

@@ -5,14 +5,22 @@
 #include "support/canvas_input.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
+#include "support/own_connection.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSqlDriver>
+#include <QThread>
 #include <QTimer>
+
+#include <sqlite3.h>
+
+#include <thread>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -142,6 +150,64 @@ bool server(const char* action) {
     return QProcess::execute(QStringLiteral("bash"),
                              {QStringLiteral(TALVEN_TEST_SQL_DIR "/postgres_fixture.sh"),
                               QString::fromLatin1(action), folder}) == 0;
+}
+
+bool serverAvailable() {
+    return !TestDatabase::postgresConnectionString().isEmpty();
+}
+
+#define REQUIRE_SERVER()                                                                           \
+    if (!serverAvailable()) {                                                                      \
+        QVERIFY2(!postgresRequired(), "no PostgreSQL server was started for this run");            \
+        QSKIP("PostgreSQL case SKIPPED: no server was started for this run");                      \
+    }
+
+const QDateTime OtherSaveTime(QDate(2026, 12, 26), QTime(9, 41));
+
+// Another workstation's save of the front and back views, or its delete.
+bool otherWorkstation(TestDatabase& db, const QString& change) {
+    if (change == QLatin1String("deleted")) {
+        return db.run(QStringLiteral("DELETE FROM patient_data.tbpatientimage WHERE IDNum = ? AND "
+                                     "FileName = 'FB'"),
+                      {IdNum});
+    }
+    const bool exists = !db.rows(QStringLiteral("SELECT IDNum FROM patient_data.tbpatientimage "
+                                                "WHERE IDNum = ? AND FileName = 'FB'"),
+                                 {IdNum})
+                             .isEmpty();
+    const QByteArray image = bitmapOf(filled(Qt::blue));
+    if (exists) {
+        return db.run(
+            QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = 'DR-OTHER', "
+                           "TransDate = ?, PatImage = ? WHERE IDNum = ? AND FileName = "
+                           "'FB'"),
+            {OtherSaveTime, image, IdNum});
+    }
+    return db.run(
+        QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
+                       "DoctorID, TransDate, PatImage) VALUES (?, 'FB', 'DR-OTHER', ?, ?)"),
+        {IdNum, OtherSaveTime, image});
+}
+
+// Holds a lock on the image table from the test's own connection, as another workstation in
+// the middle of a long transaction would: readers wait on the server; on SQLite writers wait,
+// and readers too when exclusive.
+bool holdLock(TestDatabase& db, bool exclusive) {
+    if (db.kind() == TestDatabase::Kind::Sqlite) {
+        return db.run(exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
+                                : QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    return db.db().transaction() &&
+           db.run(QStringLiteral("LOCK TABLE patient_data.tbpatientimage IN ACCESS EXCLUSIVE "
+                                 "MODE"));
+}
+
+void releaseLock(TestDatabase& db) {
+    if (db.kind() == TestDatabase::Kind::Sqlite) {
+        db.run(QStringLiteral("ROLLBACK"));
+    } else {
+        db.db().rollback();
+    }
 }
 
 } // namespace
@@ -520,8 +586,8 @@ private slots:
         QCOMPARE(rows.of(QStringLiteral("FB")).size(), 0);
     }
 
-    // The server goes away while the editor is open: Exit, Yes shows the failure and the window
-    // stays with its drawing.
+    // The server goes away under a connection the host lent: Exit, Yes says in plain words that
+    // the connection was lost, and the window stays with its drawing.
     void serverStoppedWhileOpen() {
         if (TestDatabase::postgresConnectionString().isEmpty()) {
             QVERIFY2(!postgresRequired(), "no PostgreSQL server was started for this run");
@@ -539,12 +605,379 @@ private slots:
         const bool resumed = server("resume");
         QCOMPARE(messages.shown.size(), 2);
         QCOMPARE(messages.shown[0].prompt, Question);
-        QVERIFY(!messages.shown[1].prompt.isEmpty());
+        QVERIFY2(messages.shown[1].prompt.startsWith(QStringLiteral(
+                     "The connection to the hospital database was lost. The drawing stays")),
+                 qPrintable(messages.shown[1].prompt));
         QVERIFY(stillOpen(fx.form));
         QCOMPARE(fx.form.Picture1->raster(), drawn);
         QCOMPARE(fx.form.blnChangedFB, True);
         QCOMPARE(fx.form.blnDirty, True);
         QVERIFY(resumed);
+    }
+    // Two workstations on one admission: a save finds the stored row changed since the window
+    // opened it (saved or deleted by the other) and asks first, naming who and when. No keeps
+    // the drawing unsaved and the other's row as it is; Yes stores the drawing, and the next
+    // save asks nothing more.
+    void conflictWithAnotherWorkstation_data() {
+        QTest::addColumn<bool>("storedAtOpening");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("answer");
+        addBackendColumn();
+        for (const TestDatabase::Kind kind :
+             {TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres}) {
+            const QByteArray suffix = kind == TestDatabase::Kind::Sqlite ? " sqlite" : " postgres";
+            QTest::newRow("none, then saved; No" + suffix) << false << "saved" << vbNo << kind;
+            QTest::newRow("none, then saved; Yes" + suffix) << false << "saved" << vbYes << kind;
+            QTest::newRow("stored, then saved; No" + suffix) << true << "saved" << vbNo << kind;
+            QTest::newRow("stored, then saved; Yes" + suffix) << true << "saved" << vbYes << kind;
+            QTest::newRow("stored, then deleted; No" + suffix) << true << "deleted" << vbNo << kind;
+            QTest::newRow("stored, then deleted; Yes" + suffix)
+                << true << "deleted" << vbYes << kind;
+        }
+    }
+    void conflictWithAnotherWorkstation() {
+        QFETCH(bool, storedAtOpening);
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        OPEN_BACKEND(db);
+        Rows rows{db};
+        if (storedAtOpening) {
+            rows.store(QStringLiteral("FB"), filled(Qt::green));
+        }
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        const QImage drawn = fx.form.Picture1->raster();
+        QVERIFY2(otherWorkstation(db, change), qPrintable(db.error));
+        const auto othersRow = rows.of(QStringLiteral("FB"));
+        {
+            MessageRecorder messages({answer});
+            fx.form.cmdSave->click();
+            QCOMPARE(messages.shown.size(), 1);
+            const QString prompt = messages.shown[0].prompt;
+            QCOMPARE(messages.shown[0].buttons, vbYesNo + vbExclamation);
+            if (change == QLatin1String("saved")) {
+                QVERIFY2(prompt.contains(QStringLiteral("saved by DR-OTHER at 26 Dec 2026 09:41")),
+                         qPrintable(prompt));
+            } else {
+                QVERIFY2(prompt.contains(QStringLiteral("deleted")), qPrintable(prompt));
+            }
+            QVERIFY(prompt.contains(QStringLiteral("Front and Back Views")));
+        }
+        QCOMPARE(fx.form.Picture1->raster(), drawn);
+        if (answer == vbNo) {
+            QCOMPARE(rows.of(QStringLiteral("FB")), othersRow);
+            QCOMPARE(fx.form.blnChangedFB, True);
+            QCOMPARE(fx.form.blnDirty, True);
+            return;
+        }
+        const auto stored = rows.of(QStringLiteral("FB"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-TEST"));
+        QCOMPARE(fx.form.blnDirty, False);
+        MessageRecorder messages;
+        stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // Exit's Yes goes through the same question; No to it keeps the window open with the
+    // drawing.
+    void exitAsksAboutAChangedRow() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        rows.store(QStringLiteral("FB"), filled(Qt::green));
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        QVERIFY(otherWorkstation(db, QStringLiteral("saved")));
+        MessageRecorder messages({vbYes, vbNo});
+        fx.form.cmdExit->click();
+        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown[0].prompt, Question);
+        QVERIFY(messages.shown[1].prompt.contains(QStringLiteral("DR-OTHER")));
+        QVERIFY(stillOpen(fx.form));
+        QCOMPARE(rows.of(QStringLiteral("FB"))[0][0].toString(), QStringLiteral("DR-OTHER"));
+    }
+
+    // A view whose stored image could not be read at opening (damaged, or locked past the time
+    // limit) opens as start-up says, but its first save asks before it replaces the image it
+    // could not read; No leaves the stored image byte for byte.
+    void failedLoadIsNeverOverwrittenUnasked_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("answer");
+        addBackendColumn();
+        for (const TestDatabase::Kind kind :
+             {TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres}) {
+            const QByteArray suffix = kind == TestDatabase::Kind::Sqlite ? " sqlite" : " postgres";
+            QTest::newRow("damaged; No" + suffix) << "damaged" << vbNo << kind;
+            QTest::newRow("locked; No" + suffix) << "locked" << vbNo << kind;
+            QTest::newRow("locked; Yes" + suffix) << "locked" << vbYes << kind;
+        }
+    }
+    void failedLoadIsNeverOverwrittenUnasked() {
+        QFETCH(QString, cause);
+        QFETCH(int, answer);
+        OPEN_BACKEND(db);
+        const bool locked = cause == QLatin1String("locked");
+        const QByteArray storedBytes =
+            locked ? bitmapOf(filled(Qt::green)) : QByteArray("BM not a picture");
+        QVERIFY(db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (IDNum, FileName, "
+                                      "DoctorID, PatImage) VALUES (?, 'FB', 'DR-1', ?)"),
+                       {IdNum, storedBytes}));
+        OwnConnection own(OwnConnection::connectionStringOf(db, 1));
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        if (locked) {
+            QVERIFY2(holdLock(db, true), qPrintable(db.error));
+        }
+        std::optional<EditorFixture> fx;
+        {
+            MessageRecorder messages;
+            fx.emplace(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+            QVERIFY(!messages.shown.isEmpty());
+            if (locked) {
+                QVERIFY2(messages.shown[0].prompt.contains(
+                             db.kind() == TestDatabase::Kind::Sqlite
+                                 ? QStringLiteral("busy")
+                                 : QStringLiteral("did not answer within the time limit")),
+                         qPrintable(messages.shown[0].prompt));
+            }
+        }
+        if (locked) {
+            releaseLock(db);
+        }
+        // The template, as when nothing was stored.
+        QVERIFY(fx->form.Picture1->raster().pixelColor(0, 0) != QColor(Qt::black));
+        stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+        const QImage drawn = fx->form.Picture1->raster();
+        MessageRecorder messages({answer});
+        fx->form.cmdSave->click();
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("could not be read")),
+                 qPrintable(messages.shown[0].prompt));
+        QCOMPARE(fx->form.Picture1->raster(), drawn);
+        const auto stored = db.rows(QStringLiteral("SELECT DoctorID, PatImage FROM "
+                                                   "patient_data.tbpatientimage WHERE IDNum = ?"),
+                                    {IdNum});
+        QCOMPARE(stored.size(), 1);
+        if (answer == vbNo) {
+            QCOMPARE(stored[0][1].toByteArray(), storedBytes);
+            QCOMPARE(fx->form.blnChangedFB, True);
+            QCOMPARE(fx->form.blnDirty, True);
+        } else {
+            QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-TEST"));
+            QCOMPARE(fx->form.blnDirty, False);
+        }
+    }
+
+    // A lock held past the time limit: the save ends with a plain message soon after the
+    // limit, the drawing stays, nothing is written; once the lock goes, Save stores it.
+    void lockPastTheTimeLimit_data() { addBackends(); }
+    void lockPastTheTimeLimit() {
+        OPEN_BACKEND(db);
+        Rows rows{db};
+        OwnConnection own(OwnConnection::connectionStringOf(db, 1));
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        const QImage drawn = fx.form.Picture1->raster();
+        QVERIFY2(holdLock(db, false), qPrintable(db.error));
+        {
+            MessageRecorder messages;
+            QElapsedTimer waited;
+            waited.start();
+            fx.form.cmdSave->click();
+            qInfo("the save under the lock ended after %lld ms (limit 1 s)", waited.elapsed());
+            QCOMPARE(messages.shown.size(), 1);
+            const QString prompt = messages.shown[0].prompt;
+            QVERIFY2(prompt.startsWith(db.kind() == TestDatabase::Kind::Sqlite
+                                           ? QStringLiteral("The hospital database is busy")
+                                           : QStringLiteral("The hospital database did not answer "
+                                                            "within the time limit")),
+                     qPrintable(prompt));
+            QVERIFY(prompt.contains(QStringLiteral("The drawing stays in the window")));
+            QVERIFY(prompt.contains(QStringLiteral("Details: ")));
+        }
+        releaseLock(db);
+        QCOMPARE(fx.form.Picture1->raster(), drawn);
+        QCOMPARE(fx.form.blnChangedFB, True);
+        QCOMPARE(rows.of(QStringLiteral("FB")).size(), 0);
+        MessageRecorder messages;
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        QCOMPARE(rows.of(QStringLiteral("FB")).size(), 1);
+    }
+
+    // The server restarted or stopped under an open editor with the component's own connection:
+    // a restart is bridged by reopening once (the save stores, no message); while it is down the
+    // save says in plain words that the connection was lost, the drawing stays, State says
+    // closed, and the next Save after the server is back stores it.
+    void serverRestartUnderTheOwnConnection_data() {
+        QTest::addColumn<bool>("downAtSave");
+        QTest::newRow("restarted before Save") << false;
+        QTest::newRow("down at Save") << true;
+    }
+    void serverRestartUnderTheOwnConnection() {
+        QFETCH(bool, downAtSave);
+        REQUIRE_SERVER();
+        TestDatabase db(TestDatabase::Kind::Postgres);
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        OwnConnection own(OwnConnection::connectionStringOf(db));
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        const QImage drawn = fx.form.Picture1->raster();
+        QVERIFY(server("pause"));
+        if (downAtSave) {
+            MessageRecorder messages;
+            fx.form.cmdSave->click();
+            QCOMPARE(messages.shown.size(), 1);
+            QVERIFY2(messages.shown[0].prompt.startsWith(QStringLiteral(
+                         "The connection to the hospital database was lost. The drawing stays")),
+                     qPrintable(messages.shown[0].prompt));
+            QCOMPARE(own.object->State(), 0);
+            QCOMPARE(fx.form.Picture1->raster(), drawn);
+            QCOMPARE(fx.form.blnChangedFB, True);
+        }
+        QVERIFY(server("resume"));
+        TestDatabase check(TestDatabase::Kind::Postgres);
+        QVERIFY2(check.ok(), qPrintable(check.error));
+        MessageRecorder messages;
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        QCOMPARE(fx.form.blnDirty, False);
+        QCOMPARE(own.object->State(), 1);
+        Rows rows{check};
+        QCOMPARE(rows.of(QStringLiteral("FB")).size(), 1);
+    }
+
+    // The embedded database's folder removed and made again under an open editor with the
+    // component's own connection: the save reopens the new files and stores into them.
+    void embeddedFolderReplaced() {
+        TestDatabase original;
+        QVERIFY2(original.ok(), qPrintable(original.error));
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("hospital"));
+        const auto copyFiles = [&] {
+            QDir().mkpath(folder);
+            for (const char* name : {"patient_data", "station", "Build_File"}) {
+                QFile::copy(original.file(QLatin1String(name)),
+                            QDir(folder).filePath(QLatin1String(name) + QLatin1String(".sqlite")));
+            }
+        };
+        copyFiles();
+        OwnConnection own(QStringLiteral("Provider=SQLite;Data Source=") + folder);
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        QVERIFY(QDir(folder).removeRecursively());
+        {
+            MessageRecorder messages;
+            fx.form.cmdSave->click();
+            QCOMPARE(messages.shown.size(), 1);
+            QVERIFY2(messages.shown[0].prompt.startsWith(
+                         QStringLiteral("The connection to the hospital database was lost.")),
+                     qPrintable(messages.shown[0].prompt));
+            QVERIFY(!QFileInfo::exists(folder));
+            QCOMPARE(own.object->State(), 0);
+        }
+        copyFiles();
+        MessageRecorder messages;
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        QCOMPARE(own.object->State(), 1);
+        QSqlDatabase reader =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("replaced-reader"));
+        reader.setDatabaseName(QDir(folder).filePath(QStringLiteral("patient_data.sqlite")));
+        QVERIFY(reader.open());
+        QSqlQuery count(reader);
+        QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM tbpatientimage")) && count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+        count = QSqlQuery();
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("replaced-reader"));
+    }
+    // While a statement may wait on the database the busy pointer is shown (seen from inside
+    // the database, by a trigger of the save and of the delete), and it goes again afterwards.
+    void busyPointerWhileTheDatabaseWorks() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        sqlite3* handle = *static_cast<sqlite3* const*>(db.db().driver()->handle().constData());
+        QCOMPARE(sqlite3_create_function(
+                     handle, "pointer_shape", 0, SQLITE_UTF8, nullptr,
+                     [](sqlite3_context* context, int, sqlite3_value**) {
+                         const QCursor* shown = QGuiApplication::overrideCursor();
+                         sqlite3_result_int(context, shown ? int(shown->shape()) : -1);
+                     },
+                     nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(db.run(QStringLiteral("CREATE TABLE patient_data.pointer_log (shape INTEGER)")));
+        for (const char* event : {"INSERT", "DELETE"}) {
+            QVERIFY(db.run(QStringLiteral("CREATE TRIGGER patient_data.pointer_%1 AFTER %1 ON "
+                                          "tbpatientimage BEGIN INSERT INTO pointer_log VALUES "
+                                          "(pointer_shape()); END")
+                               .arg(QLatin1String(event))));
+        }
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        MessageRecorder messages;
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        fx.form.cmdSave->click();
+        fx.form.cmdClear->click();
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        const auto shapes = db.rows(QStringLiteral("SELECT shape FROM patient_data.pointer_log"));
+        QCOMPARE(shapes.size(), 2);
+        for (const QVariantList& shape : shapes) {
+            QCOMPARE(shape[0].toInt(), int(Qt::WaitCursor));
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A stroke drawn while a save waited on a lock reaches the canvas before the save's failure
+    // message shows, which as a modal box would swallow the pointer input still queued.
+    void strokeDrawnDuringTheWaitIsKept() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        OwnConnection own(OwnConnection::connectionStringOf(db, 1));
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+        whiten(fx.form.Picture2);
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        QVERIFY(holdLock(db, false));
+        QWidget* canvas = fx.form.Picture2;
+        fx.form.cmdSide->click();
+        bool strokeBeforeTheMessage = false;
+        const auto previous = setMsgBoxResponder([&](const MsgBoxRequest&) {
+            strokeBeforeTheMessage = fx.form.blnChangedSide == True;
+            return vbOK;
+        });
+        // The pointer input arrives while the window waits on the database.
+        std::thread person([canvas] {
+            QThread::msleep(300);
+            const QPointF from(100, 100);
+            const QPointF to(300, 200);
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseMove, from, from,
+                                                                Qt::NoButton, Qt::NoButton, {}));
+            QCoreApplication::postEvent(canvas,
+                                        new QMouseEvent(QEvent::MouseButtonPress, from, from,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseMove, to, to,
+                                                                Qt::NoButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseButtonRelease, to, to,
+                                                                Qt::LeftButton, Qt::NoButton, {}));
+        });
+        fx.form.cmdSave->click();
+        person.join();
+        setMsgBoxResponder(previous);
+        releaseLock(db);
+        QVERIFY(strokeBeforeTheMessage);
+        QCOMPARE(fx.form.blnChangedFB, True);
+        QCOMPARE(fx.form.blnDirty, True);
+        QVERIFY(fx.form.Picture2->raster().pixelColor(200, 150) != QColor(Qt::white));
     }
 };
 

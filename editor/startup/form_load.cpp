@@ -98,6 +98,7 @@ void frmAnatomicalDiagram::resetStateFields() {
     strRR.clear();
     strHR.clear();
     dtExamDate = zeroDate();
+    storedRowsSeen_.clear();
     commandRunning_ = false;
     runningButton_ = nullptr;
     waitingButtons_.clear();

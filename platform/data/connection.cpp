@@ -1,25 +1,38 @@
 #include "platform/data/connection.h"
 
 #include "platform/data/data_error.h"
+#include "platform/data/driver_handles.h"
 #include "platform/data/sql_dialect.h"
+#include "platform/data/statement_limit.h"
 #include "platform/data/transaction_state.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlResult>
+
+#include <sql.h>
 
 namespace talven::data {
 
-void raiseDatabaseError(const QSqlError& error, const QString& context) {
-    QString description = error.databaseText().trimmed();
-    if (description.isEmpty()) {
-        description = error.text().trimmed();
-    }
-    if (description.isEmpty()) {
-        description = QStringLiteral("The database reported a failure without a description");
-    }
+void raiseDatabaseError(const QSqlError& error, const QString& context, FailureKind kind) {
+    QString description = driverDescription(error);
     if (!context.isEmpty()) {
         description = context + QStringLiteral(": ") + description;
     }
-    throw toolkit::ToolkitError(adErrProvider, description);
+    throw DatabaseError(kind, description);
+}
+
+void raiseQueryFailure(const QSqlDatabase& database, const QSqlQuery& query) {
+    const QString state =
+        detail::isOdbc(database)
+            ? odbcSqlState(SQL_HANDLE_STMT, detail::odbcStatementHandle(query.result()))
+            : QString();
+    FailureKind kind = failureKind(database, query.lastError(), state);
+    const QSqlError error = query.lastError();
+    if (kind == FailureKind::Other && detail::connectionLost(database)) {
+        kind = FailureKind::ConnectionLost;
+    }
+    raiseDatabaseError(error, {}, kind);
 }
 
 Connection::Connection(QSqlDatabase database) : database_(std::move(database)) {}
@@ -44,6 +57,29 @@ QString Connection::statementText(const QString& sql) const {
     return isSqlServer() ? toSqlServerNames(sql) : sql;
 }
 
+QString Connection::firstRowOnly(const QString& select) const {
+    if (isSqlServer()) {
+        QString top = select;
+        return top.replace(QRegularExpression(QStringLiteral("^\\s*SELECT\\s"),
+                                              QRegularExpression::CaseInsensitiveOption),
+                           QStringLiteral("SELECT TOP 1 "));
+    }
+    return select + QStringLiteral(" LIMIT 1");
+}
+
+QString Connection::byteLength(const QString& column) const {
+    return (isSqlServer() ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("LENGTH(%1)"))
+        .arg(column);
+}
+
+bool Connection::isAlive() const {
+    return database_.isValid() && database_.isOpen() && !detail::connectionDead(database_);
+}
+
+void Connection::reopen() const {
+    reopen_();
+}
+
 void Connection::requireOpen() const {
     if (!database_.isValid() || !database_.isOpen()) {
         throw toolkit::ToolkitError(
@@ -52,24 +88,34 @@ void Connection::requireOpen() const {
     }
 }
 
-QSqlQuery Connection::runQuery(const QString& sql, const QVariantList& values) const {
+QSqlQuery Connection::runText(const QString& text, const QVariantList& values) const {
     requireOpen();
+    const detail::StatementLimit limit(database_, timeLimitSeconds_);
     QSqlQuery query(database_);
     query.setForwardOnly(true);
-    if (!query.prepare(statementText(sql))) {
-        raiseDatabaseError(query.lastError());
+    if (!query.prepare(text)) {
+        raiseQueryFailure(database_, query);
     }
+    limit.apply(query);
     for (const QVariant& value : values) {
         query.addBindValue(value);
     }
     if (!query.exec()) {
-        raiseDatabaseError(query.lastError());
+        raiseQueryFailure(database_, query);
     }
     return query;
 }
 
+QSqlQuery Connection::runQuery(const QString& sql, const QVariantList& values) const {
+    return runText(statementText(sql), values);
+}
+
 void Connection::Execute(const QString& sql, const QVariantList& values) const {
     runQuery(sql, values).finish();
+}
+
+void Connection::ExecuteAsWritten(const QString& sql) const {
+    runText(sql, {}).finish();
 }
 
 bool Connection::hasOpenTransaction() const {
@@ -81,7 +127,7 @@ OwnTransaction::OwnTransaction(const Connection& connection) : database_(connect
     if (connection.hasOpenTransaction()) {
         return;
     }
-    savedIsolation_ = detail::beginSerializable(database_);
+    savedIsolation_ = detail::beginSerializable(database_, connection.timeLimit());
     own_ = true;
 }
 

@@ -1,17 +1,26 @@
 #pragma once
 
+#include "platform/data/database_failure.h"
+#include "platform/data/transaction_state.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace talven::data {
 
+// The time limit of every statement the component sends, lock waits included, unless the
+// connection string sets another ("Command Timeout=seconds").
+inline constexpr int DefaultTimeLimitSeconds = 10;
+
 // An open database connection that a host lends the component. It wraps the host's
-// QSqlDatabase and never opens, closes or reconfigures it; copies share the same connection.
+// QSqlDatabase and never closes or reconfigures it; copies share the same connection.
 // Statements name tables "database.table" and take every value as a bound parameter ('?'
-// placeholders, bound in order). Failures throw toolkit::ToolkitError with the driver's
-// description.
+// placeholders, bound in order). Each statement runs under the time limit. Failures throw
+// DatabaseError (a toolkit::ToolkitError) with plain words and the driver's description.
 class Connection {
 public:
     Connection() = default;
@@ -25,9 +34,30 @@ public:
     bool isSqlServer() const;
     // The statement as the server spells names of other databases.
     QString statementText(const QString& sql) const;
+    // A query for the first row only: "SELECT TOP 1 ..." on SQL Server, "... LIMIT 1" elsewhere.
+    QString firstRowOnly(const QString& select) const;
+    // The expression for the length in bytes of a binary column.
+    QString byteLength(const QString& column) const;
 
-    // Runs a statement whose result, if any, is discarded.
+    int timeLimit() const { return timeLimitSeconds_; }
+    void setTimeLimit(int seconds) { timeLimitSeconds_ = seconds; }
+
+    // How a connection the component owns is opened again once it was lost (the connection
+    // class's own); a connection a host lent without one is never reopened.
+    void setReopen(std::function<void()> reopen) { reopen_ = std::move(reopen); }
+    bool canReopen() const { return bool(reopen_); }
+    // Whether the connection is open and not known to be gone.
+    bool isAlive() const;
+
+    // Runs work. When the connection is one the component may reopen and it was lost (before,
+    // or as work ran), it is reopened once and work runs once more; never inside a transaction
+    // the host has open, whose work is gone with the connection.
+    template <class Work> auto recovering(Work&& work) const -> decltype(work());
+
+    // Runs a statement of the component's whose result, if any, is discarded.
     void Execute(const QString& sql, const QVariantList& values = {}) const;
+    // Runs a statement exactly as written (a host's own statement: no names rewritten).
+    void ExecuteAsWritten(const QString& sql) const;
     // Runs a query and returns it positioned before its first row (forward only).
     QSqlQuery runQuery(const QString& sql, const QVariantList& values = {}) const;
 
@@ -40,9 +70,30 @@ private:
     // Throws "Operation is not allowed when the object is closed." for a connection that is
     // not open (or was never given).
     void requireOpen() const;
+    QSqlQuery runText(const QString& text, const QVariantList& values) const;
+    void reopen() const;
 
     QSqlDatabase database_;
+    int timeLimitSeconds_ = DefaultTimeLimitSeconds;
+    std::function<void()> reopen_;
 };
+
+template <class Work> auto Connection::recovering(Work&& work) const -> decltype(work()) {
+    if (canReopen() && !isAlive()) {
+        reopen();
+    }
+    const bool insideHostTransaction = isAlive() && hasOpenTransaction();
+    try {
+        return work();
+    } catch (const DatabaseError& failure) {
+        if (failure.kind() != FailureKind::ConnectionLost || !canReopen() ||
+            insideHostTransaction) {
+            throw;
+        }
+    }
+    reopen();
+    return work();
+}
 
 // A transaction of the component's own around a find-then-write: begun only when the host
 // has none open on the connection, serializable, so that two writers of the same row cannot
@@ -63,7 +114,7 @@ private:
 
     QSqlDatabase database_;
     bool own_ = false;
-    long savedIsolation_ = -1;
+    detail::SavedIsolation savedIsolation_;
 };
 
 } // namespace talven::data

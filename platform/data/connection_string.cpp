@@ -2,7 +2,11 @@
 
 #include "platform/data/data_error.h"
 
+#include "platform/data/connection.h"
+
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace talven::data {
@@ -50,39 +54,100 @@ QList<Pair> parse(const QString& text) {
     raiseDatabaseError(error);
 }
 
-QSqlDatabase openEmbedded(const QString& folder, const QString& connectionName) {
+const char* const EmbeddedSchemas[] = {"patient_data", "station", "Build_File"};
+
+// A folder named by mistake must not become an empty hospital database: the files are made
+// only when the connection string asks for it.
+void requireEmbeddedFiles(const QString& folder, bool create) {
     if (folder.isEmpty()) {
         throw toolkit::ToolkitError(
             adErrProvider, QStringLiteral("The connection string names no Data Source folder"));
     }
-    if (!QDir().mkpath(folder)) {
-        throw toolkit::ToolkitError(
-            adErrProvider, QStringLiteral("Cannot make the database folder %1").arg(folder));
+    if (create) {
+        if (!QDir().mkpath(folder)) {
+            throw toolkit::ToolkitError(
+                adErrProvider, QStringLiteral("Cannot make the database folder %1").arg(folder));
+        }
+        return;
     }
-    {
+    QStringList missing;
+    for (const char* schema : EmbeddedSchemas) {
+        if (!QFileInfo(QDir(folder).filePath(QLatin1String(schema) + QLatin1String(".sqlite")))
+                 .isFile()) {
+            missing.append(QLatin1String(schema) + QLatin1String(".sqlite"));
+        }
+    }
+    if (!missing.isEmpty()) {
+        throw DatabaseError(
+            FailureKind::ConnectionLost,
+            QStringLiteral("The Data Source folder %1 does not hold the hospital database (%2 "
+                           "missing). Check the folder's name; Mode=ReadWriteCreate makes a new, "
+                           "empty database there.")
+                .arg(folder, missing.join(QStringLiteral(", "))));
+    }
+}
+
+// Opens db (an added QSQLITE connection) on the three files of folder; throws on failure and
+// leaves it closed.
+void openEmbeddedFiles(QSqlDatabase& db, const QString& folder) {
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open()) {
+        raiseDatabaseError(db.lastError());
+    }
+    for (const char* schema : EmbeddedSchemas) {
+        QSqlQuery attach(db);
+        // The schema name cannot be bound; it is one of the three names above.
+        attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(schema)));
+        attach.addBindValue(
+            QDir(folder).filePath(QLatin1String(schema) + QLatin1String(".sqlite")));
+        if (!attach.exec()) {
+            const QSqlError error = attach.lastError();
+            attach = QSqlQuery();
+            db.close();
+            raiseDatabaseError(error, {}, failureKind(db, error));
+        }
+    }
+}
+
+bool createsFiles(const QString& connectionString) {
+    const QString mode = connectionStringValue(connectionString, QStringLiteral("Mode"));
+    if (mode.isEmpty() || mode.compare(QLatin1String("ReadWrite"), Qt::CaseInsensitive) == 0) {
+        return false;
+    }
+    if (mode.compare(QLatin1String("ReadWriteCreate"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    throw toolkit::ToolkitError(
+        adErrProvider,
+        QStringLiteral("Mode=%1 is not known: the embedded database opens with ReadWrite (the "
+                       "default) or ReadWriteCreate")
+            .arg(mode));
+}
+
+QSqlDatabase openEmbedded(const QString& connectionString, const QString& connectionName) {
+    const QString folder = connectionStringValue(connectionString, QStringLiteral("Data Source"));
+    requireEmbeddedFiles(folder, createsFiles(connectionString));
+    try {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (!db.open()) {
-            const QSqlError error = db.lastError();
-            db = QSqlDatabase();
-            failOpening(connectionName, error);
-        }
-        for (const char* schema : {"patient_data", "station", "Build_File"}) {
-            QSqlQuery attach(db);
-            // The schema name cannot be bound; it is one of the three names above.
-            attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(schema)));
-            attach.addBindValue(
-                QDir(folder).filePath(QLatin1String(schema) + QLatin1String(".sqlite")));
-            if (!attach.exec()) {
-                const QSqlError error = attach.lastError();
-                attach = QSqlQuery();
-                db.close();
-                db = QSqlDatabase();
-                failOpening(connectionName, error);
-            }
-        }
+        openEmbeddedFiles(db, folder);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
     }
     return QSqlDatabase::database(connectionName, false);
+}
+
+bool isEmbedded(const QString& connectionString) {
+    return connectionStringValue(connectionString, QStringLiteral("Provider"))
+               .compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
+// The string the ODBC driver gets: the component's own key taken out.
+QString odbcPart(const QString& connectionString) {
+    static const QRegularExpression own(QStringLiteral(R"((^|;)\s*Command\s+Timeout\s*=[^;]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString odbc = connectionString;
+    return odbc.replace(own, QString());
 }
 
 QSqlDatabase openOdbc(const QString& connectionString, const QString& connectionName) {
@@ -95,7 +160,7 @@ QSqlDatabase openOdbc(const QString& connectionString, const QString& connection
                 adErrProvider, QStringLiteral("The ODBC driver of the window toolkit is not "
                                               "installed (libqt6sql6-odbc)"));
         }
-        db.setDatabaseName(connectionString);
+        db.setDatabaseName(odbcPart(connectionString));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
@@ -117,12 +182,43 @@ QString connectionStringValue(const QString& connectionString, const QString& ke
 }
 
 QSqlDatabase openConnectionString(const QString& connectionString, const QString& connectionName) {
-    if (connectionStringValue(connectionString, QStringLiteral("Provider"))
-            .compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
-        return openEmbedded(connectionStringValue(connectionString, QStringLiteral("Data Source")),
-                            connectionName);
+    timeLimitOf(connectionString);
+    if (isEmbedded(connectionString)) {
+        return openEmbedded(connectionString, connectionName);
     }
     return openOdbc(connectionString, connectionName);
+}
+
+void reopenConnection(QSqlDatabase& database, const QString& connectionString) {
+    database.close();
+    if (isEmbedded(connectionString)) {
+        const QString folder =
+            connectionStringValue(connectionString, QStringLiteral("Data Source"));
+        requireEmbeddedFiles(folder, false);
+        openEmbeddedFiles(database, folder);
+        return;
+    }
+    if (!database.open()) {
+        const QSqlError error = database.lastError();
+        database.close();
+        raiseDatabaseError(error, {}, FailureKind::ConnectionLost);
+    }
+}
+
+int timeLimitOf(const QString& connectionString) {
+    const QString text = connectionStringValue(connectionString, QStringLiteral("Command Timeout"));
+    if (text.isEmpty()) {
+        return DefaultTimeLimitSeconds;
+    }
+    bool isNumber = false;
+    const int seconds = text.toInt(&isNumber);
+    if (!isNumber || seconds < 1 || seconds > 3600) {
+        throw toolkit::ToolkitError(
+            adErrProvider,
+            QStringLiteral("Command Timeout=%1 is not a number of seconds from 1 to 3600")
+                .arg(text));
+    }
+    return seconds;
 }
 
 } // namespace talven::data

@@ -1,9 +1,12 @@
 #include "platform/data/transaction_state.h"
 
 #include "platform/data/data_error.h"
+#include "platform/data/driver_handles.h"
+#include "platform/data/statement_limit.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 
 #include <sql.h>
@@ -14,30 +17,14 @@ namespace talven::data::detail {
 
 namespace {
 
-bool isSqlite(const QSqlDatabase& database) {
-    return database.driverName() == QLatin1String("QSQLITE");
-}
-
-bool isOdbc(const QSqlDatabase& database) {
-    return database.driverName() == QLatin1String("QODBC");
-}
-
-sqlite3* sqliteHandle(const QSqlDatabase& database) {
-    const QVariant handle = database.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        return *static_cast<sqlite3* const*>(handle.constData());
+FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlError& error) {
+    const QString state =
+        isOdbc(database) ? odbcSqlState(SQL_HANDLE_DBC, odbcHandle(database)) : QString();
+    FailureKind kind = failureKind(database, error, state);
+    if (kind == FailureKind::Other && connectionLost(database)) {
+        kind = FailureKind::ConnectionLost;
     }
-    return nullptr;
-}
-
-SQLHANDLE odbcHandle(const QSqlDatabase& database) {
-    const QVariant handle = database.driver()->handle();
-    // The ODBC driver hands out its connection handle as a plain pointer.
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "SQLHANDLE") == 0 ||
-                             qstrcmp(handle.typeName(), "void*") == 0)) {
-        return *static_cast<const SQLHANDLE*>(handle.constData());
-    }
-    return nullptr;
+    return kind;
 }
 
 [[noreturn]] void raiseOdbc(SQLHANDLE connection, const QString& what) {
@@ -46,11 +33,47 @@ SQLHANDLE odbcHandle(const QSqlDatabase& database) {
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     QString text = what;
+    FailureKind kind = FailureKind::Other;
     if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message,
                                     sizeof message, &length))) {
         text += QStringLiteral(": ") + QString::fromLocal8Bit(reinterpret_cast<char*>(message));
+        kind = kindOfSqlState(QString::fromLatin1(reinterpret_cast<char*>(state)));
     }
-    throw toolkit::ToolkitError(adErrProvider, text);
+    SQLULEN dead = SQL_CD_FALSE;
+    if (kind == FailureKind::Other &&
+        SQL_SUCCEEDED(SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+        dead == SQL_CD_TRUE) {
+        kind = FailureKind::ConnectionLost;
+    }
+    throw DatabaseError(kind, text);
+}
+
+// Runs one statement under the time limit and returns the first value of its first row.
+QVariant runLimited(QSqlDatabase& database, int timeLimitSeconds, const QString& sql) {
+    const StatementLimit limit(database, timeLimitSeconds);
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        raiseQueryFailure(database, query);
+    }
+    limit.apply(query);
+    if (!query.exec()) {
+        raiseQueryFailure(database, query);
+    }
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// Gives PostgreSQL's session its isolation level back; only the server's own names pass.
+void restoreSessionLevel(QSqlDatabase& database, const QString& level) {
+    static const QStringList known = {
+        QStringLiteral("serializable"), QStringLiteral("repeatable read"),
+        QStringLiteral("read committed"), QStringLiteral("read uncommitted")};
+    if (!known.contains(level)) {
+        return;
+    }
+    QSqlQuery restore(database);
+    restore.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL ") +
+                 level);
 }
 
 } // namespace
@@ -72,15 +95,34 @@ bool transactionOpen(const QSqlDatabase& database) {
     return true;
 }
 
-long beginSerializable(QSqlDatabase& database) {
+SavedIsolation beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
     if (isSqlite(database)) {
         // Takes the write lock at once: a second writer waits or fails here, before it has
         // looked for the row.
+        const StatementLimit limit(database, timeLimitSeconds);
         QSqlQuery begin(database);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            raiseDatabaseError(begin.lastError());
+            raiseDatabaseError(begin.lastError(), {}, failureKind(database, begin.lastError()));
         }
-        return -1;
+        return {};
+    }
+    if (database.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        // The session's level is read from the server, since a host may have set it with a
+        // statement the driver never saw, and is given back the same way afterwards.
+        SavedIsolation saved;
+        saved.sessionLevel = runLimited(database, timeLimitSeconds,
+                                        QStringLiteral("SHOW default_transaction_isolation"))
+                                 .toString();
+        runLimited(database, timeLimitSeconds,
+                   QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
+                                  "SERIALIZABLE"));
+        if (!database.transaction()) {
+            const QSqlError error = database.lastError();
+            const FailureKind kind = kindOfConnectionFailure(database, error);
+            restoreSessionLevel(database, saved.sessionLevel);
+            raiseDatabaseError(error, {}, kind);
+        }
+        return saved;
     }
     SQLHANDLE handle = odbcHandle(database);
     SQLULEN isolation = 0;
@@ -92,25 +134,33 @@ long beginSerializable(QSqlDatabase& database) {
         raiseOdbc(handle, QStringLiteral("Cannot make the transaction serializable"));
     }
     if (!database.transaction()) {
+        const FailureKind kind = kindOfConnectionFailure(database, database.lastError());
         SQLSetConnectAttr(handle, SQL_ATTR_TXN_ISOLATION,
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(isolation)), 0);
-        raiseDatabaseError(database.lastError());
+        raiseDatabaseError(database.lastError(), {}, kind);
     }
-    return long(isolation);
+    SavedIsolation saved;
+    saved.attribute = long(isolation);
+    return saved;
 }
 
-void endTransaction(QSqlDatabase& database, bool commit, long savedIsolation) {
+void endTransaction(QSqlDatabase& database, bool commit, const SavedIsolation& saved) {
     const bool ended = commit ? database.commit() : database.rollback();
     const QSqlError failure = database.lastError();
+    const FailureKind kind =
+        ended ? FailureKind::Other : kindOfConnectionFailure(database, failure);
     if (!ended && commit) {
         database.rollback();
     }
-    if (savedIsolation >= 0 && isOdbc(database)) {
+    if (saved.attribute >= 0 && isOdbc(database)) {
         SQLSetConnectAttr(odbcHandle(database), SQL_ATTR_TXN_ISOLATION,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(savedIsolation)), 0);
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(saved.attribute)), 0);
+    }
+    if (!saved.sessionLevel.isEmpty()) {
+        restoreSessionLevel(database, saved.sessionLevel);
     }
     if (!ended) {
-        raiseDatabaseError(failure);
+        raiseDatabaseError(failure, {}, kind);
     }
 }
 

@@ -1,0 +1,189 @@
+// Saving over a stored diagram, against the raw work measured in the same run, on the embedded
+// SQLite database and, when TALVEN_PG_CONNECTION_FILE names a running server's connection file
+// (tests/database/postgres_fixture.sh), on PostgreSQL through psqlODBC: SaveImage of the
+// 1000 x 752 canvas over an existing row (finding the key columns, asking nothing, updating in
+// its own transaction and reading the key columns back) against encoding the bitmap, writing the
+// scratch file and one prepared UPDATE of the row; and the save's find of the key columns
+// against a find that reads the whole row, stored image included.
+#include "editor/frmAnatomicalDiagram.h"
+#include "host/modAD.h"
+#include "platform/toolkit/colors.h"
+#include "storage/patient_image_store.h"
+#include "support/admissions.h"
+#include "support/ratio_reporter.h"
+#include "support/sample_diagram.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace talven;
+using namespace talven::toolkit;
+
+namespace {
+
+struct Backend {
+    std::unique_ptr<TestDatabase> db;
+    bool ok = false;
+};
+
+frmAnatomicalDiagram* shownForm = nullptr;
+Backend backends[2];
+
+frmAnatomicalDiagram& form() {
+    static frmAnatomicalDiagram* instance = [] {
+        auto* shown = new frmAnatomicalDiagram();
+        objAD()->mvarDepartment = QStringLiteral("XX");
+        objAD()->mvarIdNum = QStringLiteral("A1");
+        objAD()->setFrontBack(QStringLiteral("FB"));
+        objAD()->setSide(QStringLiteral("SIDE"));
+        shown->Show();
+        QTest::qWaitForWindowExposed(shown);
+        const QImage picture = bench::sampleDiagram();
+        shown->Picture1->PaintPicture(StdPicture(picture), 0, 0, shown->Picture1->ScaleWidth(),
+                                      shown->Picture1->ScaleHeight());
+        shownForm = shown;
+        return shown;
+    }();
+    return *instance;
+}
+
+Backend& backend(TestDatabase::Kind kind) {
+    Backend& b = backends[kind == TestDatabase::Kind::Sqlite ? 0 : 1];
+    if (!b.db) {
+        if (kind == TestDatabase::Kind::Postgres &&
+            TestDatabase::postgresConnectionString().isEmpty()) {
+            return b;
+        }
+        b.db = std::make_unique<TestDatabase>(kind);
+        b.ok = b.db->ok() && storeImage(*b.db, "A1", "FB", bench::sampleDiagram()) &&
+               storeImage(*b.db, "A1", "SIDE", bench::sampleDiagram());
+    }
+    return b;
+}
+
+TestDatabase* use(benchmark::State& state, TestDatabase::Kind kind) {
+    Backend& b = backend(kind);
+    if (!b.ok) {
+        state.SkipWithError("no database of this kind for the run");
+        return nullptr;
+    }
+    lendDatabase(*b.db);
+    return b.db.get();
+}
+
+void saveImageUpdate(benchmark::State& state, TestDatabase::Kind kind) {
+    if (!use(state, kind)) {
+        return;
+    }
+    frmAnatomicalDiagram& f = form();
+    for (auto _ : state) {
+        SaveImage(f, f.Picture1, QStringLiteral("FB"), QStringLiteral("DR-7"));
+        if (f.blnSaveOK != True) {
+            state.SkipWithError("the save failed");
+        }
+    }
+}
+
+void rawUpdate(benchmark::State& state, TestDatabase::Kind kind) {
+    TestDatabase* db = use(state, kind);
+    if (!db) {
+        return;
+    }
+    frmAnatomicalDiagram& f = form();
+    const QString path = f.strDrive + QStringLiteral("/temp/raw.bmp");
+    QSqlQuery update(db->db());
+    update.prepare(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
+                                  "TransDate = ?, PatImage = ? WHERE IDNum = 'A1' AND FileName = "
+                                  "'FB'"));
+    for (auto _ : state) {
+        QByteArray bitmap;
+        QBuffer buffer(&bitmap);
+        buffer.open(QIODevice::WriteOnly);
+        f.Picture1->raster().save(&buffer, "BMP");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bitmap);
+        file.close();
+        update.addBindValue(QStringLiteral("DR-7"));
+        update.addBindValue(QDateTime::currentDateTime());
+        update.addBindValue(bitmap);
+        if (!update.exec()) {
+            state.SkipWithError("the update failed");
+        }
+    }
+}
+
+void find(benchmark::State& state, TestDatabase::Kind kind, const char* columns) {
+    TestDatabase* db = use(state, kind);
+    if (!db) {
+        return;
+    }
+    QSqlQuery select(db->db());
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral("SELECT %1 FROM patient_data.tbpatientimage WHERE IDNum = ? AND "
+                                  "FileName = ?")
+                       .arg(QLatin1String(columns)));
+    for (auto _ : state) {
+        select.addBindValue(QStringLiteral("A1"));
+        select.addBindValue(QStringLiteral("FB"));
+        if (!select.exec() || !select.next()) {
+            state.SkipWithError("the find failed");
+        }
+        for (int column = 0; column < select.record().count(); ++column) {
+            benchmark::DoNotOptimize(select.value(column));
+        }
+        select.finish();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& [suffix, kind] : {std::pair{"sqlite", TestDatabase::Kind::Sqlite},
+                                       std::pair{"postgres", TestDatabase::Kind::Postgres}}) {
+        const std::string s = suffix;
+        const TestDatabase::Kind k = kind;
+        benchmark::RegisterBenchmark(("BM_RawUpdate/" + s).c_str(), [k](benchmark::State& st) {
+            rawUpdate(st, k);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_SaveImageUpdate/" + s).c_str(),
+                                     [k](benchmark::State& st) { saveImageUpdate(st, k); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_FindWholeRow/" + s).c_str(), [k](benchmark::State& st) {
+            find(st, k, "*");
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_FindKeyColumns/" + s).c_str(), [k](benchmark::State& st) {
+            find(st, k, "TransDate, DoctorID");
+        })->Unit(benchmark::kMillisecond);
+        pairs.emplace_back("BM_SaveImageUpdate/" + s, "BM_RawUpdate/" + s);
+        pairs.emplace_back("BM_FindKeyColumns/" + s, "BM_FindWholeRow/" + s);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(pairs);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    objAD()->setUser(nullptr);
+    // The window and the databases go while the application still exists.
+    if (shownForm) {
+        shownForm->Unload();
+        QCoreApplication::processEvents();
+        delete shownForm;
+    }
+    for (Backend& b : backends) {
+        b.db.reset();
+    }
+    return 0;
+}

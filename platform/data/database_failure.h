@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/toolkit/toolkit_error.h"
+
+#include <QSqlError>
+#include <QString>
+
+class QSqlDatabase;
+
+namespace talven::data {
+
+// What a database failure means for the person at the window, whatever the driver.
+enum class FailureKind {
+    Other,
+    ConnectionLost,   // the server went away, or the embedded files were moved or removed
+    TimedOut,         // a statement ran past its time limit
+    Busy,             // a lock another connection holds was not given up in time
+    ReadOnly,         // the database or the login can only read
+    TableMissing,     // a table the statement names does not exist
+    PermissionDenied, // the login may not do what the statement does
+    Serialization // a serialization failure or deadlock: the transaction may simply be run again
+};
+
+// A failure reported by the database or its driver. The description the message boxes show is
+// a sentence in plain words with the driver's own text below it as the detail; a failure of a
+// kind without plain words shows the driver's text alone.
+class DatabaseError : public toolkit::ToolkitError {
+public:
+    DatabaseError(FailureKind kind, const QString& driverText);
+    FailureKind kind() const { return kind_; }
+    const QString& driverText() const { return driverText_; }
+
+private:
+    FailureKind kind_;
+    QString driverText_;
+};
+
+// The plain sentence for a kind; empty for Other.
+QString plainWords(FailureKind kind);
+
+// The kind of a failure: from the SQLSTATE of an ODBC diagnostic (empty when there is none), or
+// from SQLite's result code and text.
+FailureKind failureKind(const QSqlDatabase& database, const QSqlError& error,
+                        const QString& sqlState = {});
+FailureKind kindOfSqlState(const QString& sqlState);
+
+// The SQLSTATE of the first diagnostic record of an ODBC handle (SQL_HANDLE_STMT or
+// SQL_HANDLE_DBC); empty when it has none.
+QString odbcSqlState(short handleType, void* handle);
+
+// The driver's description of a failure (its database text, else its own).
+QString driverDescription(const QSqlError& error);
+
+} // namespace talven::data
