@@ -10,7 +10,7 @@
 #include "platform/toolkit/colors.h"
 #include "storage/patient_image_store.h"
 #include "support/admissions.h"
-#include "support/ratio_reporter.h"
+#include "support/goals.h"
 #include "support/sample_diagram.h"
 
 #include <QApplication>
@@ -151,30 +151,31 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<bench::Goal> goals;
+    const auto keep = [](benchmark::internal::Benchmark* b) {
+        bench::registered().push_back(b);
+        b->Unit(benchmark::kMillisecond);
+    };
     for (const auto& [suffix, kind] : {std::pair{"sqlite", TestDatabase::Kind::Sqlite},
                                        std::pair{"postgres", TestDatabase::Kind::Postgres}}) {
         const std::string s = suffix;
         const TestDatabase::Kind k = kind;
-        benchmark::RegisterBenchmark(("BM_RawUpdate/" + s).c_str(), [k](benchmark::State& st) {
-            rawUpdate(st, k);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_SaveImageUpdate/" + s).c_str(),
-                                     [k](benchmark::State& st) { saveImageUpdate(st, k); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_FindWholeRow/" + s).c_str(), [k](benchmark::State& st) {
-            find(st, k, "*");
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_FindKeyColumns/" + s).c_str(), [k](benchmark::State& st) {
-            find(st, k, "TransDate, DoctorID");
-        })->Unit(benchmark::kMillisecond);
-        pairs.emplace_back("BM_SaveImageUpdate/" + s, "BM_RawUpdate/" + s);
-        pairs.emplace_back("BM_FindKeyColumns/" + s, "BM_FindWholeRow/" + s);
+        keep(benchmark::RegisterBenchmark(("BM_RawUpdate/" + s).c_str(),
+                                          [k](benchmark::State& st) { rawUpdate(st, k); }));
+        keep(benchmark::RegisterBenchmark(("BM_SaveImageUpdate/" + s).c_str(),
+                                          [k](benchmark::State& st) { saveImageUpdate(st, k); }));
+        keep(benchmark::RegisterBenchmark(("BM_FindWholeRow/" + s).c_str(),
+                                          [k](benchmark::State& st) { find(st, k, "*"); }));
+        keep(benchmark::RegisterBenchmark(
+            ("BM_FindKeyColumns/" + s).c_str(),
+            [k](benchmark::State& st) { find(st, k, "TransDate, DoctorID"); }));
+        goals.push_back({"save_over_stored_" + s, "BM_SaveImageUpdate/" + s, "BM_RawUpdate/" + s,
+                         2.0});
+        // The find of a save reads only the key columns: far less than the whole row.
+        goals.push_back({"find_key_columns_" + s, "BM_FindKeyColumns/" + s,
+                         "BM_FindWholeRow/" + s, 0.5});
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, goals);
     objAD()->setUser(nullptr);
     // The window and the databases go while the application still exists.
     if (shownForm) {
