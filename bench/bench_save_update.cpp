@@ -169,11 +169,11 @@ int main(int argc, char** argv) {
         keep(benchmark::RegisterBenchmark(
             ("BM_FindKeyColumns/" + s).c_str(),
             [k](benchmark::State& st) { find(st, k, "TransDate, DoctorID"); }));
-        goals.push_back({"save_over_stored_" + s, "BM_SaveImageUpdate/" + s, "BM_RawUpdate/" + s,
-                         2.0});
+        goals.push_back(
+            {"save_over_stored_" + s, "BM_SaveImageUpdate/" + s, "BM_RawUpdate/" + s, 2.0});
         // The find of a save reads only the key columns: far less than the whole row.
-        goals.push_back({"find_key_columns_" + s, "BM_FindKeyColumns/" + s,
-                         "BM_FindWholeRow/" + s, 0.5});
+        goals.push_back(
+            {"find_key_columns_" + s, "BM_FindKeyColumns/" + s, "BM_FindWholeRow/" + s, 0.5});
     }
     bench::runBenchmarks(argc, argv, goals);
     objAD()->setUser(nullptr);
