@@ -1,6 +1,5 @@
 #include "storage/database_wait.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -8,7 +7,6 @@ namespace talven {
 
 DatabaseWait::DatabaseWait() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 DatabaseWait::~DatabaseWait() {

@@ -98,9 +98,26 @@ bool storeZeros(TestDatabase& db, const QString& idNum, const QString& name, qin
 
 // The largest resident size the process has had, in bytes.
 qint64 peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+            }
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) * 1024;
+}
+
+// Starts the peak resident size afresh from the resident size now, so that what the test set up
+// before (the large rows it stored) does not count.
+void resetPeakResidentBytes() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 // The resident size now, in bytes.
@@ -582,6 +599,7 @@ private slots:
         const QImage before = store.canvas()->raster();
         const QStringList files = filesUnder(store.drive());
         MessageRecorder messages;
+        resetPeakResidentBytes();
         const qint64 residentBefore = residentBytes();
 
         const bool loaded = LoadStoredImage(store.fx.form, store.canvas(), QStringLiteral("FB"));
