@@ -150,19 +150,4 @@ QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error) {
     return db;
 }
 
-QSqlDatabase openOdbcDatabase(const QString& connectionString, QString* error) {
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("talven-demo"));
-    if (!db.isValid()) {
-        *error = QStringLiteral("the Qt ODBC driver is not installed (libqt6sql6-odbc)");
-        return {};
-    }
-    db.setDatabaseName(connectionString);
-    if (!db.open()) {
-        *error = db.lastError().text();
-        return {};
-    }
-    return db;
-}
-
 } // namespace demo

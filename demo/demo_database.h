@@ -19,8 +19,4 @@ DemoPatient demoPatient();
 // the open connection; on failure an invalid one with the reason in *error.
 QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error);
 
-// Opens the hospital database behind an ODBC connection string, as it stands; the tables are
-// the hospital's. Returns the open connection, or an invalid one with the reason in *error.
-QSqlDatabase openOdbcDatabase(const QString& connectionString, QString* error);
-
 } // namespace demo

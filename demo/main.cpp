@@ -1,5 +1,6 @@
 // Sample host: opens the anatomical diagram editor for the demo patient of an embedded
 // database, the way a hospital information system embeds the component.
+#include "connection_class.h"
 #include "demo_database.h"
 
 #include "platform/os/display.h"
@@ -77,12 +78,16 @@ _clsAnatomicalDiagram* createDiagram(HRESULT* status) {
     return diagram;
 }
 
-// The logged-in user: the demo database's connection (named by its Qt connection name) and
-// the employee.
-IDispatch* createUser(const QString& connectionName, const QString& employeeCode,
-                      const QString& employeeName) {
+// The embedded demo database lent by its Qt connection name.
+IDispatch* lendByName(const QString& connectionName) {
     auto* connection = new prjTalvenDLL::NamedProperties();
     connection->setText(u"ConnectionName", olestr(connectionName));
+    return connection;
+}
+
+// The logged-in user: the connection it lends (taken over) and the employee.
+IDispatch* createUser(IDispatch* connection, const QString& employeeCode,
+                      const QString& employeeName) {
     auto* user = new prjTalvenDLL::HostUser();
     user->setSqlConnection(connection);
     connection->Release();
@@ -163,10 +168,19 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    // A hospital database is lent through the component's connection class, which opens a lost
+    // connection again by itself; the embedded demo database by its Qt connection name.
     QString error;
-    QSqlDatabase db = parser.isSet(odbc) ? demo::openOdbcDatabase(parser.value(odbc), &error)
-                                         : demo::openDemoDatabase(parser.value(data), &error);
-    if (!db.isValid() || !db.isOpen()) {
+    IDispatch* connection = nullptr;
+    if (parser.isSet(odbc)) {
+        connection = demo::openConnectionClass(parser.value(odbc), &error);
+    } else {
+        const QSqlDatabase db = demo::openDemoDatabase(parser.value(data), &error);
+        if (db.isValid() && db.isOpen()) {
+            connection = lendByName(db.connectionName());
+        }
+    }
+    if (!connection) {
         fail(QStringLiteral("cannot open the database: %1").arg(error));
         return 1;
     }
@@ -207,7 +221,7 @@ int main(int argc, char* argv[]) {
     diagram->put_Side(
         Text(parser.isSet(side) ? parser.value(side) : departmentCode + QStringLiteral("_side")));
     IDispatch* user =
-        createUser(db.connectionName(), parser.value(employeeCode), parser.value(employeeName));
+        createUser(connection, parser.value(employeeCode), parser.value(employeeName));
     diagram->putref_User(user);
     user->Release();
     status = diagram->ShowForm();

@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
+#include "platform/data/database_failure.h"
 
 #include <QUuid>
 
@@ -122,6 +123,10 @@ void ConnectionObject::reopen() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     try {
         data::reopenConnection(db, connectionString_);
+    } catch (const data::DatabaseError& failure) {
+        // Told as the lost connection it is, with the driver's own words as the detail.
+        lost_ = true;
+        throw data::DatabaseError(data::FailureKind::ConnectionLost, failure.driverText());
     } catch (const toolkit::ToolkitError& failure) {
         lost_ = true;
         throw data::DatabaseError(data::FailureKind::ConnectionLost, failure.Description());
