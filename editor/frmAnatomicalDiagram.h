@@ -186,6 +186,8 @@ public:
         return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide, &historySide};
     }
     CanvasParts shownParts() { return Picture1->Visible() ? frontBackParts() : sideParts(); }
+    // The views a canvas holds, as the physician's messages name them.
+    QString viewNameOf(const toolkit::PictureBox* canvas) const;
     // The canvas a text label was begun on.
     CanvasParts labelParts(const toolkit::Label* label) {
         return label->parentWidget() == Picture1 ? frontBackParts() : sideParts();

@@ -28,11 +28,6 @@ namespace {
 // this many times.
 constexpr int QuestionRounds = 3;
 
-QString viewNameOf(frmAnatomicalDiagram& form, PictureBox* canvas) {
-    return canvas == form.Picture1 ? QStringLiteral("Front and Back Views")
-                                   : QStringLiteral("Side Views");
-}
-
 } // namespace
 
 void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fileName,
@@ -73,7 +68,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
             agreed = now;
             if (needsReplaceQuestion(*openedWith, now)) {
                 DoEvents();
-                if (!askToReplaceStoredImage(viewNameOf(form, canvas), *openedWith, now)) {
+                if (!askToReplaceStoredImage(form.viewNameOf(canvas), *openedWith, now)) {
                     form.blnSaveOK = False;
                     return;
                 }
@@ -93,10 +88,10 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                 throw ToolkitError(adErrProvider,
                                    QStringLiteral("The stored %1 keep changing on another "
                                                   "workstation, so they were not replaced.")
-                                       .arg(viewNameOf(form, canvas)));
+                                       .arg(form.viewNameOf(canvas)));
             }
             DoEvents();
-            if (!askToReplaceStoredImage(viewNameOf(form, canvas), *openedWith, outcome.row)) {
+            if (!askToReplaceStoredImage(form.viewNameOf(canvas), *openedWith, outcome.row)) {
                 form.blnSaveOK = False;
                 return;
             }

@@ -12,10 +12,6 @@ using namespace toolkit;
 
 namespace {
 
-QString viewName(bool frontBack) {
-    return frontBack ? QStringLiteral("Front and Back Views") : QStringLiteral("Side Views");
-}
-
 QString draftTime(const QDateTime& writtenAt) {
     return writtenAt.toLocalTime().toString(QStringLiteral("d MMM yyyy HH:mm"));
 }
@@ -62,7 +58,7 @@ void frmAnatomicalDiagram::offerDrafts() {
     QString views;
     for (const Found& each : found) {
         views += QStringLiteral("    %1, as drawn at %2\n")
-                     .arg(viewName(each.parts.canvas == Picture1), draftTime(each.draft.writtenAt));
+                     .arg(viewNameOf(each.parts.canvas), draftTime(each.draft.writtenAt));
         if (each.laterWrite) {
             const QString by = each.laterWrite->doctorId.isEmpty()
                                    ? QString()

@@ -8,6 +8,11 @@ namespace talven {
 using namespace toolkit;
 
 // The current view is simply the visible canvas.
+QString frmAnatomicalDiagram::viewNameOf(const PictureBox* canvas) const {
+    return canvas == Picture1 ? QStringLiteral("Front and Back Views")
+                              : QStringLiteral("Side Views");
+}
+
 void frmAnatomicalDiagram::cmdFrontBack_Click() {
     Picture1->setVisible(true);
     Picture2->setVisible(false);
