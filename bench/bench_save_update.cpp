@@ -45,7 +45,9 @@ frmAnatomicalDiagram& form() {
         objAD()->setFrontBack(QStringLiteral("FB"));
         objAD()->setSide(QStringLiteral("SIDE"));
         shown->Show();
-        QTest::qWaitForWindowExposed(shown);
+        if (!QTest::qWaitForWindowExposed(shown)) {
+            qFatal("the editor window was not shown");
+        }
         const QImage picture = bench::sampleDiagram();
         shown->Picture1->PaintPicture(StdPicture(picture), 0, 0, shown->Picture1->ScaleWidth(),
                                       shown->Picture1->ScaleHeight());

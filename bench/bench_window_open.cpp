@@ -97,7 +97,9 @@ int main(int argc, char** argv) {
     {
         PlainQtWindow warmUp(true);
         warmUp.show();
-        QTest::qWaitForWindowExposed(&warmUp);
+        if (!QTest::qWaitForWindowExposed(&warmUp)) {
+            qFatal("the warm-up window was not shown");
+        }
         QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
