@@ -7,8 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "check-packages.sh installs packages: run it as root"; exit 1; }
 
-scripts/install-package-deps.sh
 registry=/etc/xdg/talven-com/classes.ini
+# It installs, removes and purges the packages and rewrites the machine-wide registry: never on a
+# machine that already has either.
+if [ -e /etc/xdg/talven-com ] ||
+    dpkg-query -W -f='${Status}\n' libprjtalvendll1 talven-regsvr 2>/dev/null | grep -q "ok installed"; then
+    echo "check-packages.sh is for a fresh machine: the packages or /etc/xdg/talven-com are here"
+    exit 1
+fi
+scripts/install-package-deps.sh
 # Other programs' entries in the machine-wide registry are kept byte for byte.
 foreign='[CLSID\{0BADF00D-0000-0000-0000-000000000001}\InprocServer32]
 @=/usr/lib/libother.so
