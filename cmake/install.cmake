@@ -19,6 +19,10 @@ install(FILES
 
 # A pkg-config file beside the CMake package, for hosts built without CMake:
 #   cc host.c $(pkg-config --cflags --libs prjTalvenDLL)
+# Paths relative to the file's own folder, so that an install to another prefix (cmake --install
+# --prefix) finds its headers and library too.
+file(RELATIVE_PATH TALVEN_PC_PREFIX_FROM_FILE "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" TALVEN_PC_PREFIX_FROM_FILE "${TALVEN_PC_PREFIX_FROM_FILE}")
 foreach(kind LIBDIR INCLUDEDIR)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
         set(TALVEN_PC_${kind} "${CMAKE_INSTALL_${kind}}")
