@@ -29,33 +29,15 @@ using namespace talven::toolkit;
 
 namespace {
 
+// A database and the editor window that saves to it: a window keeps the rows it wrote, and a
+// window of one database would find another's rows changed by "another workstation".
 struct Backend {
     std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<frmAnatomicalDiagram> form;
     bool ok = false;
 };
 
-frmAnatomicalDiagram* shownForm = nullptr;
 Backend backends[2];
-
-frmAnatomicalDiagram& form() {
-    static frmAnatomicalDiagram* instance = [] {
-        auto* shown = new frmAnatomicalDiagram();
-        objAD()->mvarDepartment = QStringLiteral("XX");
-        objAD()->mvarIdNum = QStringLiteral("A1");
-        objAD()->setFrontBack(QStringLiteral("FB"));
-        objAD()->setSide(QStringLiteral("SIDE"));
-        shown->Show();
-        if (!QTest::qWaitForWindowExposed(shown)) {
-            qFatal("the editor window was not shown");
-        }
-        const QImage picture = bench::sampleDiagram();
-        shown->Picture1->PaintPicture(StdPicture(picture), 0, 0, shown->Picture1->ScaleWidth(),
-                                      shown->Picture1->ScaleHeight());
-        shownForm = shown;
-        return shown;
-    }();
-    return *instance;
-}
 
 Backend& backend(TestDatabase::Kind kind) {
     Backend& b = backends[kind == TestDatabase::Kind::Sqlite ? 0 : 1];
@@ -66,7 +48,9 @@ Backend& backend(TestDatabase::Kind kind) {
         }
         b.db = std::make_unique<TestDatabase>(kind);
         b.ok = b.db->ok() && storeImage(*b.db, "A1", "FB", bench::sampleDiagram()) &&
-               storeImage(*b.db, "A1", "SIDE", bench::sampleDiagram());
+               storeImage(*b.db, "A1", "SIDE", bench::sampleDiagram()) &&
+               // The raw update's own row: its writes are not the window's to be asked about.
+               storeImage(*b.db, "A1", "RAW", bench::sampleDiagram());
     }
     return b;
 }
@@ -81,11 +65,31 @@ TestDatabase* use(benchmark::State& state, TestDatabase::Kind kind) {
     return b.db.get();
 }
 
+// The window of the database in use, shown with the sample diagram on its front canvas.
+frmAnatomicalDiagram& form(TestDatabase::Kind kind) {
+    Backend& b = backend(kind);
+    if (!b.form) {
+        b.form = std::make_unique<frmAnatomicalDiagram>();
+        objAD()->mvarDepartment = QStringLiteral("XX");
+        objAD()->mvarIdNum = QStringLiteral("A1");
+        objAD()->setFrontBack(QStringLiteral("FB"));
+        objAD()->setSide(QStringLiteral("SIDE"));
+        b.form->Show();
+        if (!QTest::qWaitForWindowExposed(b.form.get())) {
+            qFatal("the editor window was not shown");
+        }
+        const QImage picture = bench::sampleDiagram();
+        b.form->Picture1->PaintPicture(StdPicture(picture), 0, 0, b.form->Picture1->ScaleWidth(),
+                                       b.form->Picture1->ScaleHeight());
+    }
+    return *b.form;
+}
+
 void saveImageUpdate(benchmark::State& state, TestDatabase::Kind kind) {
     if (!use(state, kind)) {
         return;
     }
-    frmAnatomicalDiagram& f = form();
+    frmAnatomicalDiagram& f = form(kind);
     for (auto _ : state) {
         SaveImage(f, f.Picture1, QStringLiteral("FB"), QStringLiteral("DR-7"));
         if (f.blnSaveOK != True) {
@@ -99,12 +103,12 @@ void rawUpdate(benchmark::State& state, TestDatabase::Kind kind) {
     if (!db) {
         return;
     }
-    frmAnatomicalDiagram& f = form();
+    frmAnatomicalDiagram& f = form(kind);
     const QString path = f.strDrive + QStringLiteral("/temp/raw.bmp");
     QSqlQuery update(db->db());
     update.prepare(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
                                   "TransDate = ?, PatImage = ? WHERE IDNum = 'A1' AND FileName = "
-                                  "'FB'"));
+                                  "'RAW'"));
     for (auto _ : state) {
         QByteArray bitmap;
         QBuffer buffer(&bitmap);
@@ -179,13 +183,13 @@ int main(int argc, char** argv) {
     }
     bench::runBenchmarks(argc, argv, goals);
     objAD()->setUser(nullptr);
-    // The window and the databases go while the application still exists.
-    if (shownForm) {
-        shownForm->Unload();
-        QCoreApplication::processEvents();
-        delete shownForm;
-    }
+    // The windows and the databases go while the application still exists.
     for (Backend& b : backends) {
+        if (b.form) {
+            b.form->Unload();
+            QCoreApplication::processEvents();
+            b.form.reset();
+        }
         b.db.reset();
     }
     return 0;

@@ -83,6 +83,9 @@ void BM_SaveImage(benchmark::State& state) {
             state.PauseTiming();
             s.db.run(QStringLiteral("DELETE FROM patient_data.tbpatientimage WHERE FileName = ?"),
                      {name});
+            // As a window that found no row of that name: its first Save stores one, asking
+            // nothing (the deletion is the benchmark's, not another workstation's).
+            s.form.rememberStoredRow(name, StoredRow::none());
             state.ResumeTiming();
         }
         SaveImage(s.form, s.form.Picture1, name, QStringLiteral("DR-7"));
