@@ -117,8 +117,11 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         form.rememberStoredRow(fileName, row);
         return true;
     } catch (...) {
-        // A save of this view asks before it replaces what could not be read.
-        form.rememberStoredRow(fileName, StoredRow::unread());
+        // A save of this view asks before it replaces what could not be read at opening. A
+        // print command's reload that fails says nothing of what the canvas was drawn on.
+        if (form.openingStoredDiagrams()) {
+            form.rememberStoredRow(fileName, StoredRow::unread());
+        }
         showCurrentFailure();
         return false;
     }

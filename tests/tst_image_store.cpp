@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSqlDriver>
 
 #include <sys/resource.h>
@@ -345,12 +346,20 @@ private slots:
         QVERIFY(sameImage(store.fx.form.Picture2->Picture().image(), store.canvas()->raster()));
         QCOMPARE(messages.prompts(), QStringList());
 
-        // One new file, directly in the temp folder; nothing anywhere else.
+        // One new file directly in the temp folder, and the record of the save made here directly
+        // in its own folder; nothing anywhere else.
         QStringList added = filesUnder(root);
         for (const QString& file : outside) {
             added.removeOne(file);
         }
-        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.size(), 2);
+        const qsizetype recorded =
+            added.indexOf(QRegularExpression(QStringLiteral(".*/saved-here/.*")));
+        QVERIFY(recorded >= 0);
+        const QFileInfo record(root + u'/' + added.takeAt(recorded));
+        QCOMPARE(record.absolutePath(), QDir(store.drive()).filePath(QStringLiteral("saved-here")));
+        QVERIFY(record.fileName().endsWith(QStringLiteral(".row")));
+        QFile::remove(record.filePath());
         const QFileInfo scratch(root + u'/' + added[0]);
         QCOMPARE(scratch.absolutePath(), QDir(store.drive()).filePath(QStringLiteral("temp")));
         QVERIFY(scratch.fileName().endsWith(QStringLiteral(".jpg")));

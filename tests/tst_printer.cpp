@@ -3,6 +3,7 @@
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/toolkit/pdf_file_check.h"
 #include "platform/toolkit/pdf_printer.h"
 #include "platform/toolkit/printer.h"
 #include "platform/toolkit/recording_printer.h"
@@ -13,9 +14,15 @@
 #include "support/pdf_reader.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -401,6 +408,83 @@ private slots:
         Printer().Print(QStringLiteral("dropped"));
         Printer().KillDoc();
         QVERIFY(!QFile::exists(out.dir.filePath("report-0004.pdf")));
+    }
+
+    // A page the disk could not take whole (here a file size limit cuts the rendering at 64 KiB,
+    // as a full temporary folder does) fails with the system's reason, and leaves no report
+    // file; once there is room the next page is written whole.
+    void pdfPageCutShortLeavesNoReport() {
+        PdfFolder out;
+        QImage noise(400, 300, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+            }
+        }
+        const auto page = [&] {
+            Printer().Print(QStringLiteral("MEDICAL EXAMINATION"));
+            Printer().PaintPicture(StdPicture(noise), 0, 4200, 12000, 10000);
+            Printer().EndDoc();
+        };
+        rlimit previous{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString description;
+        try {
+            page();
+        } catch (const ToolkitError& failure) {
+            description = failure.Description();
+        }
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+        QVERIFY2(description.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("nothing was printed")),
+                 qPrintable(description));
+        QCOMPARE(QDir(out.dir.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(out.backend->files(), QStringList());
+
+        page();
+        QCOMPARE(QDir(out.dir.path()).entryList(QDir::Files), QStringList{"report-0001.pdf"});
+        QFile whole(out.dir.filePath("report-0001.pdf"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QVERIFY(whole.size() > small.rlim_cur);
+        QCOMPARE(pdfFileProblem(whole.readAll()), QString());
+    }
+
+    // A PDF file cut anywhere is told from a whole one.
+    void pdfFileCutShortIsNotWhole_data() {
+        QTest::addColumn<int>("kept");    // bytes kept from the start; 0 keeps all
+        QTest::addColumn<int>("dropped"); // bytes dropped from the end
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << 0 << 0 << true;
+        QTest::newRow("header only") << 9 << 0 << false;
+        QTest::newRow("cut at 4 KiB") << 4096 << 0 << false;
+        QTest::newRow("end-of-file marker missing") << 0 << 6 << false;
+        QTest::newRow("offset of the table cut") << 0 << 12 << false;
+        QTest::newRow("table of contents missing") << 0 << 200 << false;
+    }
+    void pdfFileCutShortIsNotWhole() {
+        QFETCH(int, kept);
+        QFETCH(int, dropped);
+        QFETCH(bool, whole);
+        PdfFolder out;
+        Printer().Print(QStringLiteral("page"));
+        Printer().EndDoc();
+        QFile file(out.backend->files().value(0));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 4096);
+        if (kept > 0) {
+            bytes.truncate(kept);
+        }
+        bytes.chop(dropped);
+        const QString problem = pdfFileProblem(bytes);
+        QVERIFY2(problem.isEmpty() == whole, qPrintable(problem));
     }
 
     void pdfFolderThatCannotBeWritten() {

@@ -655,7 +655,7 @@ private slots:
             fx.form.cmdSave->click();
             QCOMPARE(messages.shown.size(), 1);
             const QString prompt = messages.shown[0].prompt;
-            QCOMPARE(messages.shown[0].buttons, vbYesNo + vbExclamation);
+            QCOMPARE(messages.shown[0].buttons, vbYesNo + vbExclamation + vbDefaultButton2);
             if (change == QLatin1String("saved")) {
                 QVERIFY2(prompt.contains(QStringLiteral("saved by DR-OTHER at 26 Dec 2026 09:41")),
                          qPrintable(prompt));
