@@ -14,14 +14,17 @@ using namespace toolkit;
 
 namespace {
 
-// Whether the stored names still name two images; otherwise the host's error has been shown and
-// every canvas with something to store counts as not stored.
-bool fileNamesStillSeparate(frmAnatomicalDiagram& form) {
+// Whether the stored names still name two images; otherwise the host's error has been shown (tell:
+// unless a failed step has shown it already) and every canvas with something to store counts as
+// not stored.
+bool fileNamesStillSeparate(frmAnatomicalDiagram& form, bool tell = true) {
     try {
         requireSeparateFileNames();
         return true;
     } catch (...) {
-        showCurrentFailure();
+        if (tell) {
+            showCurrentFailure();
+        }
     }
     for (const frmAnatomicalDiagram::CanvasParts& parts :
          {form.frontBackParts(), form.sideParts()}) {
@@ -61,6 +64,9 @@ bool saveChanges(frmAnatomicalDiagram& form) {
         } else {
             form.canvasSaveFailed(parts.canvas);
             deleted = false;
+            if (!fileNamesStillSeparate(form, false)) {
+                return false;
+            }
         }
     }
     // Only a canvas whose own save succeeded counts as saved; a failed one stays changed, and
@@ -78,6 +84,9 @@ bool saveChanges(frmAnatomicalDiagram& form) {
             *parts.changed = False;
         } else {
             saved = false;
+            if (!fileNamesStillSeparate(form, false)) {
+                return false;
+            }
         }
     }
     if (!deleted || !saved) {

@@ -4,6 +4,7 @@
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/printer.h"
 #include "platform/toolkit/recording_printer.h"
+#include "storage/scratch_file_lock.h"
 #include "support/admissions.h"
 #include "support/editor_fixture.h"
 
@@ -671,6 +672,54 @@ private slots:
         click(f.cmdExit);
         QCOMPARE(asked, QStringList{QStringLiteral("Do you want to save the changes before "
                                                    "closing the application?")});
+    }
+
+    // A print button clicked twice while Save runs (its event pump lets the clicks in) prints
+    // once, after the save.
+    void buttonClickedTwiceDuringACommandRunsOnceAfterIt() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        drawOn(fx.form.Picture1);
+        QVariant doctorWhenPrinted;
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(0, fx.form.cmdPrintFrontBack, [&] {
+                click(fx.form.cmdPrintFrontBack);
+                QCOMPARE(bench.jobs().size(), 0); // not while the save runs
+            });
+        }
+        click(fx.form.cmdSave);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(bench.prompts(), QStringList());
+        QCOMPARE(bench.jobs().size(), 1);
+        QCOMPARE(bench.doctorOf(QStringLiteral("FB_test")).toString(), QStringLiteral("DR-7"));
+        QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // A print command's reload that fails for a passing reason (here its scratch file is held
+    // by another editor) is told and prints no page, but says nothing of the opening: the view
+    // was read then, so its next save asks no question about an image the window never read.
+    void failedPrintReloadIsNoFailedOpening() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        {
+            const ScratchFileLock held(fx.form.strDrive + QStringLiteral("\\FB_test.bmp"));
+            click(fx.form.cmdPrintFrontBack);
+        }
+        QCOMPARE(bench.asked.size(), 2);
+        QCOMPARE(bench.asked.last().prompt, FrontBackMissing);
+        QVERIFY(bench.jobs().isEmpty());
+        bench.asked.clear();
+        drawOn(fx.form.Picture1);
+        click(fx.form.cmdSave);
+        QCOMPARE(bench.prompts(), QStringList());
+        QCOMPARE(bench.doctorOf(QStringLiteral("FB_test")).toString(), QStringLiteral("DR-7"));
+        QCOMPARE(fx.form.blnDirty, False);
     }
 
     // The note being typed is printed: the print button stamps it, saves the view and prints it.

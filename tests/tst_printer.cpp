@@ -641,12 +641,20 @@ private slots:
     }
 
     // A value longer than any the hospital's columns hold ends with an ellipsis after its last
-    // line, so the page keeps its diagram.
+    // line, so the page keeps its diagram; every line, the last one with its ellipsis included,
+    // stays inside its column, also where the cut falls inside a word.
+    void runawayValueEndsWithAnEllipsis_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("words") << QString(LongCase + ' ').repeated(6);
+        QTest::newRow("one unbroken word") << Unbroken.repeated(12);
+        QTest::newRow("wide letters") << QString(600, QLatin1Char('W'));
+    }
     void runawayValueEndsWithAnEllipsis() {
+        QFETCH(QString, value);
         Recording rec;
         frmAnatomicalDiagram form;
         fillDetails(form);
-        form.strAllegedCase = QString(LongCase + ' ').repeated(6);
+        form.strAllegedCase = value;
         form.PrintReportHeader();
         QStringList caseLines; // the left-hand lines from the label to the date
         for (const Op& op : rec.texts()) {
@@ -660,6 +668,17 @@ private slots:
         }
         QCOMPARE(caseLines.size(), MaximumItemLines);
         QVERIFY(caseLines.last().endsWith(QStringLiteral("\u2026")));
+        // The left-hand column ends a column gap before the right-hand one at X 9000.
+        for (const Op& op : rec.texts()) {
+            if (!caseLines.contains(op.text)) {
+                continue;
+            }
+            QFont font(op.fontName);
+            font.setPointSizeF(op.fontSize);
+            const double right = op.position.x() + rec.backend->textWidth(font, op.text);
+            QVERIFY2(right <= 9000 - 120 + 0.5,
+                     qPrintable(QStringLiteral("%1 ends at %2").arg(op.text).arg(right)));
+        }
         QVERIFY(form.strAllegedCase.startsWith(
             caseLines.join(' ').chopped(1).mid(QStringLiteral("ALLEGED CASE:  ").size())));
         const QSizeF box = diagramBox(Printer(), Printer().CurrentX(), Printer().CurrentY());
