@@ -90,8 +90,8 @@ bool canvasShows(const XSession& x, const QString& windowId, const QImage& expec
             XSession::WaitMs)) {
         return true;
     }
-    const QString base =
-        QDir::current().filePath(QStringLiteral("tst_recovery_e2e-%1-").arg(QLatin1String(what)));
+    const QString base = QDir::current().filePath(
+        QStringLiteral("tst_recovery_e2e-%1-").arg(QString::fromLatin1(what).replace(u' ', u'-')));
     shown.save(base + QStringLiteral("shown.png"));
     expected.save(base + QStringLiteral("expected.png"));
     int differing = 0;
