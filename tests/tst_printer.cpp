@@ -679,8 +679,9 @@ private slots:
             QVERIFY2(right <= 9000 - 120 + 0.5,
                      qPrintable(QStringLiteral("%1 ends at %2").arg(op.text).arg(right)));
         }
+        const QString separator = value.contains(u' ') ? QStringLiteral(" ") : QString();
         QVERIFY(form.strAllegedCase.startsWith(
-            caseLines.join(' ').chopped(1).mid(QStringLiteral("ALLEGED CASE:  ").size())));
+            caseLines.join(separator).chopped(1).mid(QStringLiteral("ALLEGED CASE:  ").size())));
         const QSizeF box = diagramBox(Printer(), Printer().CurrentX(), Printer().CurrentY());
         QVERIFY(box.height() > 5000);
         Printer().KillDoc();

@@ -294,8 +294,13 @@ private slots:
         // Only the save's file is left: the load's goes at once, and no temporary or lock file
         // stays.
         QCOMPARE(modeOf(drive + QStringLiteral("/drafts")), 0700);
-        QCOMPARE(filesUnder(drive), QStringList({QStringLiteral("drafts"), QStringLiteral("temp"),
-                                                 QStringLiteral("temp/FB.jpg")}));
+        // The record of the save made here, for the replace questions of other windows.
+        QCOMPARE(modeOf(drive + QStringLiteral("/saved-here")), 0700);
+        QCOMPARE(modeOf(drive + QStringLiteral("/saved-here/A-TEST-1@FB.row")), 0600);
+        QCOMPARE(filesUnder(drive),
+                 QStringList({QStringLiteral("drafts"), QStringLiteral("saved-here"),
+                              QStringLiteral("saved-here/A-TEST-1@FB.row"), QStringLiteral("temp"),
+                              QStringLiteral("temp/FB.jpg")}));
     }
 
     // Drafts: a link in place of the drafts folder or of a draft is never written through; a
@@ -346,7 +351,7 @@ private slots:
         QCOMPARE(fx.form.blnDirty, True);
         if (planted == QLatin1String("draft fifo") || planted == QLatin1String("draft link")) {
             // Dropped at the opening without waiting on it, and a real draft written instead.
-            QVERIFY(messages.shown.isEmpty());
+            QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.prompts().join(u'|')));
             QCOMPARE(modeOf(draft) & 0777, 0600);
             QVERIFY(QFileInfo(draft).isFile());
         } else {
