@@ -128,7 +128,9 @@ void frmAnatomicalDiagram::cmdSavePrintClose_Click() {
         storedPictureShownSide_ = LoadStoredImage(*this, Picture2, objAD()->Side());
         PrintDiagrams();
         setMousePointer(vbDefault);
-        if (isLoaded()) {
+        // The print run has closed the window already, unless it was cancelled at its question
+        // or kept open for drawing not stored.
+        if (isLoaded() && isVisible()) {
             closeUnlessDrawnMeanwhile(*this);
         }
     });

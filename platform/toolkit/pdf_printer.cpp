@@ -59,6 +59,13 @@ namespace {
                                 .arg(QDir::toNativeSeparators(file), reason));
 }
 
+// The page could not be made whole where it is rendered, before any report file exists.
+[[noreturn]] void notRendered(const QString& folder, const QString& reason) {
+    throw ToolkitError(482, QStringLiteral("Printer error: no report could be written into the "
+                                           "folder %1 (%2); nothing was printed")
+                                .arg(QDir::toNativeSeparators(folder), reason));
+}
+
 QString errnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -123,14 +130,16 @@ std::unique_ptr<QPagedPaintDevice> PdfPrinterBackend::makeDevice() {
     if (!rendering_ || !rendering_->isValid()) {
         rendering_ = std::make_unique<QTemporaryDir>();
         if (!rendering_->isValid()) {
-            notWritten(rendering_->path());
+            notRendered(folder_, QStringLiteral("no temporary folder can be made in %1: %2")
+                                     .arg(QDir::toNativeSeparators(QDir::tempPath()),
+                                          rendering_->errorString()));
         }
     }
     rendered_ = rendering_->filePath(QStringLiteral("job-%1.pdf").arg(++jobs_));
     renderedFile_ = std::make_unique<CheckedFile>(rendered_);
     if (!renderedFile_->openForWriting()) {
-        notWritten(
-            QDir(folder_).filePath(QStringLiteral("report.pdf")),
+        notRendered(
+            folder_,
             QStringLiteral("the page cannot be written into the temporary folder %1: %2")
                 .arg(QDir::toNativeSeparators(rendering_->path()), renderedFile_->problem()));
     }
@@ -163,24 +172,23 @@ void PdfPrinterBackend::startJob() {
 }
 
 QByteArray PdfPrinterBackend::renderedPage() {
-    const QString report = QDir(folder_).filePath(QStringLiteral("report.pdf"));
     const std::unique_ptr<CheckedFile> file = std::move(renderedFile_);
     const QString writeProblem = file ? file->finish() : QString();
     const os::ReadOutcome page = os::readRegularFile(rendered_, std::numeric_limits<int>::max());
     QFile::remove(rendered_);
     const QString folder = QDir::toNativeSeparators(QFileInfo(rendered_).absolutePath());
     if (!writeProblem.isEmpty()) {
-        notWritten(report, QStringLiteral("the page could not be written into the temporary "
-                                          "folder %1: %2")
-                               .arg(folder, writeProblem));
+        notRendered(folder_, QStringLiteral("the page could not be written into the temporary "
+                                            "folder %1: %2")
+                                 .arg(folder, writeProblem));
     }
     if (!page.bytes) {
-        notWritten(report, page.problem);
+        notRendered(folder_, page.problem);
     }
     if (const QString problem = pdfFileProblem(*page.bytes); !problem.isEmpty()) {
-        notWritten(report, QStringLiteral("the page written into the temporary folder %1 is not "
-                                          "whole: %2")
-                               .arg(folder, problem));
+        notRendered(folder_, QStringLiteral("the page written into the temporary folder %1 is not "
+                                            "whole: %2")
+                                 .arg(folder, problem));
     }
     return *page.bytes;
 }
