@@ -561,9 +561,17 @@ def open_editor(browser, url, width=1280, height=900):
     browser.open_page(width, height)
     browser.call("Page.navigate", {"url": url})
 
+    # The page scales the screen to its window once it knows the screen's size: the canvas's
+    # place counts once it has stayed the same between two looks.
+    last = {}
+
     def editor_shown():
         state = browser.evaluate(PAGE_STATE)
-        return state if state and state.get("box", [])[2:] == list(WINDOW_SIZE) else None
+        if not state or state.get("box", [])[2:] != list(WINDOW_SIZE):
+            return None
+        settled = state.get("place") == last.get("place")
+        last["place"] = state.get("place")
+        return state if settled else None
     try:
         state = wait_for("the editor on the page", editor_shown)
     except Failure as failure:
