@@ -114,11 +114,20 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                       [&] { stream.SaveToFile(file.path(), adSaveCreateOverWrite); });
         file.markWritten();
 
-        target->setPicture(onScratchFile(
-            QStringLiteral("The stored %1 could not be opened: what is stored is not a picture "
-                           "this editor can read, or it is damaged.")
-                .arg(view),
-            [&] { return toolkit::LoadPicture(file.path()); }));
+        try {
+            target->setPicture(toolkit::LoadPicture(file.path()));
+        } catch (const toolkit::ToolkitError& failure) {
+            // 481: the picture reader's "Invalid picture"; anything else is the file's.
+            throw toolkit::ToolkitError(
+                failure.Number(),
+                (failure.Number() == 481
+                     ? QStringLiteral("The stored %1 could not be opened: what is stored is not "
+                                      "a picture this editor can read, or it is damaged.")
+                     : QStringLiteral("The stored %1 could not be opened: their image could "
+                                      "not be read back from its scratch file."))
+                        .arg(view) +
+                    QStringLiteral("\n\nDetails: ") + failure.Description());
+        }
 
         file.Kill();
         rs.Close();
