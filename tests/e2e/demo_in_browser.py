@@ -328,6 +328,11 @@ class Host:
         environment["CUPS_SERVER"] = os.path.join(work, "no-print-server")
         environment["HOME"] = os.path.join(work, "home")
         os.mkdir(environment["HOME"])
+        # Scratch files and drafts of this run only: a draft that an earlier run left (one that
+        # failed midway) would be offered at the opening and cover the editor with its question.
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+            environment[name] = os.path.join(work, name.lower())
+            os.mkdir(environment[name], 0o700)
         # The script's session folder (its X cookie, its logs) is made here, where the test can
         # look into it.
         environment["TMPDIR"] = os.path.join(work, "tmp")
