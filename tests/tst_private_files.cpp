@@ -683,6 +683,14 @@ private slots:
         if (planted == QLatin1String("late link")) {
             QVERIFY(::symlink(target.constData(), QFile::encodeName(draft).constData()) == 0);
         }
+        if (planted == QLatin1String("draft fifo") || planted == QLatin1String("draft link")) {
+            // The drafts are looked at once the window is up: the planted one goes then.
+            const auto plantedThere = [&] {
+                struct stat info {};
+                return ::lstat(QFile::encodeName(draft).constData(), &info) == 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!plantedThere(), 10000);
+        }
         QTest::mousePress(fx.form.Picture1, Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseMove(fx.form.Picture1, QPoint(200, 150));
         QTest::mouseRelease(fx.form.Picture1, Qt::LeftButton, {}, QPoint(200, 150));
