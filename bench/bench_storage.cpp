@@ -27,6 +27,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 using namespace talven;
 using namespace talven::toolkit;
 
@@ -69,6 +71,24 @@ Setup& setup() {
     return *setupHolder();
 }
 
+long minorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults an iteration takes: large buffers made and dropped each time fault their pages in
+// again.
+struct FaultCounter {
+    benchmark::State& state;
+    long start = minorFaults();
+    ~FaultCounter() {
+        if (state.iterations() > 0) {
+            state.counters["faults"] = double(minorFaults() - start) / double(state.iterations());
+        }
+    }
+};
+
 const QString FileNameColumns = QStringLiteral("HospNum, IDNum, DoctorID, TransDate, FileName, "
                                                "FileType, FileSize, imgnote, PatImage");
 
@@ -76,6 +96,7 @@ const QString FileNameColumns = QStringLiteral("HospNum, IDNum, DoctorID, TransD
 // before each save).
 void BM_SaveImage(benchmark::State& state) {
     Setup& s = setup();
+    const FaultCounter faults{state};
     const bool insert = state.range(0) != 0;
     const QString name = insert ? QStringLiteral("NEW") : QStringLiteral("BENCH");
     for (auto _ : state) {
@@ -99,6 +120,7 @@ void BM_SaveImage(benchmark::State& state) {
 // written with one prepared UPDATE (or INSERT) of the same nine values.
 void BM_SaveRaw(benchmark::State& state) {
     Setup& s = setup();
+    const FaultCounter faults{state};
     const bool insert = state.range(0) != 0;
     const QString name = insert ? QStringLiteral("RAWNEW") : QStringLiteral("RAW");
     QSqlQuery write(s.db.db());
@@ -136,6 +158,7 @@ void BM_SaveRaw(benchmark::State& state) {
 
 void BM_LoadStoredImage(benchmark::State& state) {
     Setup& s = setup();
+    const FaultCounter faults{state};
     for (auto _ : state) {
         if (!LoadStoredImage(s.form, s.form.Picture2, QStringLiteral("FB"))) {
             state.SkipWithError("the load failed");
@@ -155,6 +178,7 @@ QImage loadRaw(QSqlQuery& select, const QString& name) {
 
 void BM_LoadRaw(benchmark::State& state) {
     Setup& s = setup();
+    const FaultCounter faults{state};
     QSqlQuery select(s.db.db());
     select.setForwardOnly(true);
     select.prepare(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage WHERE IDNum "
@@ -169,6 +193,7 @@ void BM_LoadRaw(benchmark::State& state) {
 // Start-up to first frame and unload, department "ER" with both images stored.
 void BM_OpenWithTwoStoredImages(benchmark::State& state) {
     Setup& s = setup();
+    const FaultCounter faults{state};
     s.form.Unload();
     QCoreApplication::processEvents();
     objAD()->mvarDepartment = QStringLiteral("ER");
@@ -186,6 +211,7 @@ void BM_OpenWithTwoStoredImages(benchmark::State& state) {
 // The same opening for a department that loads nothing, plus the two raw loads.
 void BM_OpenPlusRawLoads(benchmark::State& state) {
     Setup& s = setup();
+    const FaultCounter faults{state};
     s.form.Unload();
     QCoreApplication::processEvents();
     objAD()->mvarDepartment = QStringLiteral("XX");
