@@ -114,7 +114,7 @@ def write(folder, target, name, data):
 
 def bitmaps():
     seeds = {}
-    for width in (1, 2, 3, 5):
+    for width in (1, 2, 3, 4, 5):
         seeds["24-bit-%d-wide.bmp" % width] = bitmap(width, 3)
     seeds["24-bit-top-down.bmp"] = bitmap(3, -2)
     seeds["24-bit-gap.bmp"] = bitmap(2, 2, gap=6)
