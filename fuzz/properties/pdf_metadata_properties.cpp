@@ -97,7 +97,7 @@ Verdict checkPdfMetadata(const QByteArray& input) {
     info.describedDate = QDateTime(QDate(2026, 12, 24), QTime(10, 15));
     const QDateTime created(QDate(2026, 12, 24), QTime(11, 0), Qt::OffsetFromUTC, 3600);
     const QByteArray xml = toolkit::pdfaXmpPacket(info, created, fields[3], fields[4]);
-    Verdict verdict{QStringLiteral("%1 bytes of metadata").arg(xml.size()), {}};
+    Verdict verdict{QStringLiteral("well-formed"), {}};
     QString error;
     const Packet packet = parse(xml, error);
     if (!error.isEmpty()) {

@@ -83,16 +83,18 @@ Verdict checkReportText(const QByteArray& input) {
     printer.setBackend(std::make_unique<toolkit::RecordingPrinterBackend>());
     printer.setFontName(QStringLiteral("Arial"));
     Verdict verdict;
+    QStringList fits;
     for (const double width : {3500.0, 600.0}) {
         const FittedItem item = fitItem(printer, label, value, 10, width, MaximumItemLines);
-        verdict.outcome +=
-            QStringLiteral("%1 lines at %2 points; ").arg(item.lines.size()).arg(item.fontSize);
+        fits.append(
+            QStringLiteral("%1 lines at %2 points").arg(item.lines.size()).arg(item.fontSize));
         verdict.problem = problemOf(printer, label, value, item, width);
         if (!verdict.problem.isEmpty()) {
             verdict.problem += QStringLiteral(" (%1 twips wide)").arg(width);
             break;
         }
     }
+    verdict.outcome = fits.join(QStringLiteral("; "));
     return verdict;
 }
 

@@ -133,13 +133,17 @@ const uchar* fileRow(const uchar* pixels, const Header& header, int y) {
 // its own: Qt wants the rows it converts aligned, which rows inside a file are not. Its bytes
 // are put in red, green, blue order in place and then widened: Qt converts those two ways many
 // times faster than it widens blue, green, red rows at once.
-constexpr qsizetype BandBytes = qsizetype(4) << 20;
+constexpr qsizetype OneBandBytes = qsizetype(4) << 20;
+constexpr qsizetype BandBytes = qsizetype(1) << 20;
 
 QImage readRows24(const uchar* pixels, const Header& header) {
     const int width = int(header.width);
     const int height = int(header.height);
     const size_t used = size_t(width) * 3;
-    const int bandRows = int(qBound<qsizetype>(1, BandBytes / qsizetype(used), qsizetype(height)));
+    const qsizetype usedBytes = qsizetype(used);
+    const int bandRows = usedBytes * height <= OneBandBytes
+                             ? height
+                             : int(qBound<qsizetype>(1, BandBytes / usedBytes, qsizetype(height)));
     QImage image;
     for (int top = 0; top < height; top += bandRows) {
         const int rows = qMin(bandRows, height - top);
