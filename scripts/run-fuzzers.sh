@@ -3,8 +3,8 @@
 # the component's code instrumented) into build-fuzz and runs each on its corpus for a while.
 # Any finding (a crash, a sanitizer report, a broken property, a leak, an input that takes more
 # than 10 seconds) fails the run: the fuzzer's report is printed and its input kept in
-# build-fuzz/findings/TARGET/. Keep a finding as a regression case by copying it into
-# fuzz/findings/TARGET/ with a NAME.outcome file beside it (see fuzz/README.md).
+# build-fuzz/findings/TARGET/ until the target's next run. Keep a finding as a regression case
+# by copying it into fuzz/findings/TARGET/ with a NAME.outcome file beside it (fuzz/README.md).
 #
 #   scripts/run-fuzzers.sh [--seconds N] [--jobs N] [TARGET...]
 #
@@ -51,6 +51,8 @@ mkdir -p "$logs"
 run_target() {
     local target=$1
     local corpus="$build/corpus/$target" findings="$build/findings/$target"
+    # What an earlier run found was reported then: the folder holds this run's findings.
+    rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
     # The first folder is the one the fuzzer adds to; seeds and kept findings are read only.
     "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
