@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <sys/resource.h>
@@ -190,6 +192,66 @@ void BM_LoadRaw(benchmark::State& state) {
     }
 }
 
+// The process's resident size now and at its peak since the last reset, in bytes.
+qint64 statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(field)) {
+                return line.mid(qsizetype(std::strlen(field)))
+                           .trimmed()
+                           .split(' ')
+                           .value(0)
+                           .toLongLong() *
+                       1024;
+            }
+        }
+    }
+    return 0;
+}
+
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+// A stored image just under the 64 MB limit (a 24-bit bitmap of 4,620 x 4,620 pixels): how far
+// the process grows at the load's peak, against the picture's decoded size.
+void BM_LoadLargeStoredImage(benchmark::State& state) {
+    Setup& s = setup();
+    constexpr int Side = 4620;
+    static const bool stored = [&s] {
+        QImage large(Side, Side, QImage::Format_RGB32);
+        for (int y = 0; y < Side; ++y) {
+            auto* line = reinterpret_cast<quint32*>(large.scanLine(y));
+            for (int x = 0; x < Side; ++x) {
+                line[x] = 0xFF000000u | quint32((x * 7) & 0xFF) << 16 | quint32(y & 0xFF) << 8;
+            }
+        }
+        return storeImage(s.db, "A1", "LARGE", large);
+    }();
+    if (!stored) {
+        state.SkipWithError("the large image was not stored");
+        return;
+    }
+    const double decoded = double(Side) * Side * 4;
+    double peak = 0;
+    for (auto _ : state) {
+        s.form.Picture2->setPicture(StdPicture());
+        QCoreApplication::processEvents();
+        resetPeakResident();
+        const qint64 before = statusBytes("VmRSS:");
+        if (!LoadStoredImage(s.form, s.form.Picture2, QStringLiteral("LARGE"))) {
+            state.SkipWithError("the load failed");
+        }
+        peak = std::max(peak, double(statusBytes("VmHWM:") - before));
+    }
+    state.counters["MB_peak_growth"] = peak / (1024.0 * 1024.0);
+    state.counters["peak_per_decoded"] = peak / decoded;
+}
+
 // Start-up to first frame and unload, department "ER" with both images stored.
 void BM_OpenWithTwoStoredImages(benchmark::State& state) {
     Setup& s = setup();
@@ -241,21 +303,24 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::add("BM_SaveRaw", BM_SaveRaw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
     bench::add("BM_SaveImage", BM_SaveImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-    for (const auto& [name, function] :
-         std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
-             {"BM_LoadRaw", BM_LoadRaw},
-             {"BM_LoadStoredImage", BM_LoadStoredImage},
-             {"BM_OpenPlusRawLoads", BM_OpenPlusRawLoads},
-             {"BM_OpenWithTwoStoredImages", BM_OpenWithTwoStoredImages}}) {
-        bench::add(name, function)->Unit(benchmark::kMillisecond);
-    }
+    bench::add("BM_LoadRaw", BM_LoadRaw)->Unit(benchmark::kMillisecond);
+    bench::add("BM_LoadStoredImage", BM_LoadStoredImage)->Unit(benchmark::kMillisecond);
+    // Before the openings, which leave the window unloaded.
+    bench::add("BM_LoadLargeStoredImage", BM_LoadLargeStoredImage)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    bench::add("BM_OpenPlusRawLoads", BM_OpenPlusRawLoads)->Unit(benchmark::kMillisecond);
+    bench::add("BM_OpenWithTwoStoredImages", BM_OpenWithTwoStoredImages)
+        ->Unit(benchmark::kMillisecond);
     const int result =
         bench::runBenchmarks(argc, argv,
                              {{"save_update", "BM_SaveImage/0", "BM_SaveRaw/0", 2.00},
                               {"save_insert", "BM_SaveImage/1", "BM_SaveRaw/1", 2.00},
                               {"load_stored_image", "BM_LoadStoredImage", "BM_LoadRaw", 1.50},
                               {"open_with_two_stored_images", "BM_OpenWithTwoStoredImages",
-                               "BM_OpenPlusRawLoads", 1.25}});
+                               "BM_OpenPlusRawLoads", 1.25}},
+                             {{"large_load_peak_per_decoded_size", "BM_LoadLargeStoredImage",
+                               "peak_per_decoded", 3.0, "x"}});
     setupHolder().reset();
     objAD()->setUser(nullptr);
     return result;
