@@ -8,6 +8,7 @@
 // opening that loads nothing.
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/os/paths.h"
 #include "platform/toolkit/bitmap_file.h"
 #include "platform/toolkit/colors.h"
 #include "platform/toolkit/picture_files.h"
@@ -18,7 +19,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSqlQuery>
 #include <QTest>
@@ -29,7 +32,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -118,12 +124,46 @@ void BM_SaveImage(benchmark::State& state) {
     }
 }
 
+// The file steps a save and a load take, with plain system calls: the bytes written to a new
+// private file in place of the old one, read back whole and decoded to check them. False when a
+// step failed.
+bool throughScratchFile(const QString& path, QByteArray& bytes, QImage* decoded) {
+    const QByteArray native = QFile::encodeName(path);
+    ::unlink(native.constData());
+    const int out = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (out < 0 || ::write(out, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        return false;
+    }
+    ::close(out);
+    const int in = ::open(native.constData(), O_RDONLY | O_NOFOLLOW);
+    struct stat info {};
+    if (in < 0 || ::fstat(in, &info) != 0) {
+        return false;
+    }
+    QByteArray back(qsizetype(info.st_size), Qt::Uninitialized);
+    const bool read = ::read(in, back.data(), size_t(back.size())) == back.size();
+    ::close(in);
+    if (!read) {
+        return false;
+    }
+    const QImage image = LoadPictureFromData(back).image();
+    if (decoded) {
+        *decoded = image;
+    }
+    bytes = std::move(back);
+    return !image.isNull();
+}
+
 // The least work for the same row: the 24-bit bitmap encoded in memory a row at a time and
-// written with one prepared UPDATE (or INSERT) of the same nine values.
+// written with one prepared UPDATE (or INSERT) of the same nine values; with range(1), also
+// through the scratch file as a save's steps go (written, read back, checked).
 void BM_SaveRaw(benchmark::State& state) {
     Setup& s = setup();
     const FaultCounter faults{state};
     const bool insert = state.range(0) != 0;
+    const bool withFile = state.range(1) != 0;
+    const QString path = os::toNativePath(s.form.strDrive + QStringLiteral("\\temp\\raw-save.bmp"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
     const QString name = insert ? QStringLiteral("RAWNEW") : QStringLiteral("RAW");
     QSqlQuery write(s.db.db());
     write.prepare(insert ? QStringLiteral("INSERT INTO patient_data.tbpatientimage (%1) VALUES "
@@ -140,7 +180,10 @@ void BM_SaveRaw(benchmark::State& state) {
                      {name});
             state.ResumeTiming();
         }
-        const QByteArray bitmap = encodeBitmap24(s.form.Picture1->raster());
+        QByteArray bitmap = encodeBitmap24(s.form.Picture1->raster());
+        if (withFile && !throughScratchFile(path, bitmap, nullptr)) {
+            state.SkipWithError("the scratch file failed");
+        }
         for (const QVariant& value :
              {QVariant(QStringLiteral("H1")), QVariant(QStringLiteral("A1")),
               QVariant(QStringLiteral("DR-7")), QVariant(QDateTime::currentDateTime()),
@@ -168,25 +211,37 @@ void BM_LoadStoredImage(benchmark::State& state) {
     }
 }
 
-QImage loadRaw(QSqlQuery& select, const QString& name) {
+// The blob selected with a prepared statement and decoded in memory; given a path, through the
+// scratch file as a load's steps go (written, read back, decoded, removed).
+QImage loadRaw(QSqlQuery& select, const QString& name, const QString& path = {}) {
     select.addBindValue(QStringLiteral("A1"));
     select.addBindValue(name);
     select.exec();
     select.next();
-    const QImage image = LoadPictureFromData(select.value(0).toByteArray()).image();
+    QByteArray bytes = select.value(0).toByteArray();
     select.finish();
+    if (path.isEmpty()) {
+        return LoadPictureFromData(bytes).image();
+    }
+    QImage image;
+    throughScratchFile(path, bytes, &image);
+    ::unlink(QFile::encodeName(path).constData());
     return image;
 }
 
+// range(0): through the scratch file.
 void BM_LoadRaw(benchmark::State& state) {
     Setup& s = setup();
     const FaultCounter faults{state};
+    const QString path = state.range(0) != 0
+                             ? os::toNativePath(s.form.strDrive + QStringLiteral("\\raw-load.bmp"))
+                             : QString();
     QSqlQuery select(s.db.db());
     select.setForwardOnly(true);
     select.prepare(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage WHERE IDNum "
                                   "= ? AND FileName = ?"));
     for (auto _ : state) {
-        if (loadRaw(select, QStringLiteral("FB")).isNull()) {
+        if (loadRaw(select, QStringLiteral("FB"), path).isNull()) {
             state.SkipWithError("the raw load failed");
         }
     }
@@ -301,9 +356,15 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    bench::add("BM_SaveRaw", BM_SaveRaw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    // BM_SaveRaw/INSERT/WITH_FILE; BM_LoadRaw/WITH_FILE.
+    bench::add("BM_SaveRaw", BM_SaveRaw)
+        ->Args({0, 0})
+        ->Args({1, 0})
+        ->Args({0, 1})
+        ->Args({1, 1})
+        ->Unit(benchmark::kMillisecond);
     bench::add("BM_SaveImage", BM_SaveImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-    bench::add("BM_LoadRaw", BM_LoadRaw)->Unit(benchmark::kMillisecond);
+    bench::add("BM_LoadRaw", BM_LoadRaw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
     bench::add("BM_LoadStoredImage", BM_LoadStoredImage)->Unit(benchmark::kMillisecond);
     // Before the openings, which leave the window unloaded.
     bench::add("BM_LoadLargeStoredImage", BM_LoadLargeStoredImage)
@@ -312,15 +373,18 @@ int main(int argc, char** argv) {
     bench::add("BM_OpenPlusRawLoads", BM_OpenPlusRawLoads)->Unit(benchmark::kMillisecond);
     bench::add("BM_OpenWithTwoStoredImages", BM_OpenWithTwoStoredImages)
         ->Unit(benchmark::kMillisecond);
-    const int result =
-        bench::runBenchmarks(argc, argv,
-                             {{"save_update", "BM_SaveImage/0", "BM_SaveRaw/0", 2.00},
-                              {"save_insert", "BM_SaveImage/1", "BM_SaveRaw/1", 2.00},
-                              {"load_stored_image", "BM_LoadStoredImage", "BM_LoadRaw", 1.50},
-                              {"open_with_two_stored_images", "BM_OpenWithTwoStoredImages",
-                               "BM_OpenPlusRawLoads", 1.25}},
-                             {{"large_load_peak_per_decoded_size", "BM_LoadLargeStoredImage",
-                               "peak_per_decoded", 3.0, "x"}});
+    const int result = bench::runBenchmarks(
+        argc, argv,
+        {{"save_update", "BM_SaveImage/0", "BM_SaveRaw/0/0", 2.00},
+         {"save_insert", "BM_SaveImage/1", "BM_SaveRaw/1/0", 2.00},
+         {"save_update_vs_file_steps", "BM_SaveImage/0", "BM_SaveRaw/0/1", 1.50},
+         {"save_insert_vs_file_steps", "BM_SaveImage/1", "BM_SaveRaw/1/1", 1.50},
+         {"load_stored_image", "BM_LoadStoredImage", "BM_LoadRaw/0", 1.50},
+         {"load_vs_file_steps", "BM_LoadStoredImage", "BM_LoadRaw/1", 1.25},
+         {"open_with_two_stored_images", "BM_OpenWithTwoStoredImages", "BM_OpenPlusRawLoads",
+          1.25}},
+        {{"large_load_peak_per_decoded_size", "BM_LoadLargeStoredImage", "peak_per_decoded", 3.0,
+          "x"}});
     setupHolder().reset();
     objAD()->setUser(nullptr);
     return result;
