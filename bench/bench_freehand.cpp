@@ -111,6 +111,6 @@ int main(int argc, char** argv) {
     }
     return bench::runBenchmarks(
         argc, argv,
-        {{"freehand_segment_10px", "BM_FreehandSegment/10", "BM_ScribbleSegment/10", 1.10},
-         {"freehand_segment_50px", "BM_FreehandSegment/50", "BM_ScribbleSegment/50", 1.10}});
+        {{"freehand_segment_10px", "BM_FreehandSegment/10", "BM_ScribbleSegment/10", 1.05},
+         {"freehand_segment_50px", "BM_FreehandSegment/50", "BM_ScribbleSegment/50", 1.05}});
 }
