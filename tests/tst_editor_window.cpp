@@ -15,7 +15,8 @@ private slots:
         EditorFixture fx(QStringLiteral("XX"));
         QVERIFY(fx.ok);
         frmAnatomicalDiagram& f = fx.form;
-        QCOMPARE(f.windowTitle(), QStringLiteral("Anatomical Diagram"));
+        // The empty database has no details of the admission: its number alone.
+        QCOMPARE(f.windowTitle(), QStringLiteral("Anatomical Diagram - Admission A-TEST-1"));
         QCOMPARE(f.size(), QSize(999, 741)); // 14985 x 11115 twips
         QCOMPARE(f.Picture1->Left(), 60.0);
         QCOMPARE(f.Picture1->Top(), 1080.0);
@@ -38,7 +39,11 @@ private slots:
     void canvasesHeadTheTabOrder() {
         EditorFixture fx(QStringLiteral("XX"));
         frmAnatomicalDiagram& f = fx.form;
-        QCOMPARE(f.nextInFocusChain(), static_cast<QWidget*>(f.Picture1));
+        QWidget* first = f.nextInFocusChain();
+        while (first != &f && !(first->focusPolicy() & Qt::TabFocus)) {
+            first = first->nextInFocusChain();
+        }
+        QCOMPARE(first, static_cast<QWidget*>(f.Picture1));
         QCOMPARE(f.Picture1->nextInFocusChain(), static_cast<QWidget*>(f.Picture2));
         for (QWidget* w = f.Picture2->nextInFocusChain(); w != &f; w = w->nextInFocusChain()) {
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
@@ -66,11 +71,11 @@ private slots:
                                  << true;
         QTest::newRow("cmdSave") << "cmdSave" << QRect(8280, 60, 2505, 525) << "&Save" << true;
         QTest::newRow("cmdPrintFrontBack") << "cmdPrintFrontBack" << QRect(8280, 570, 2505, 345)
-                                           << "Print Front and Back Views Only" << false;
+                                           << "&Print Front and Back Views Only" << false;
         QTest::newRow("cmdSavePrintClose")
             << "cmdSavePrintClose" << QRect(10770, 60, 2265, 525) << "S&ave Print && Close" << true;
         QTest::newRow("cmdPrintSide")
-            << "cmdPrintSide" << QRect(10770, 570, 2265, 345) << "Print Side Views Only" << false;
+            << "cmdPrintSide" << QRect(10770, 570, 2265, 345) << "Print Side &Views Only" << false;
         QTest::newRow("cmdExit") << "cmdExit" << QRect(13170, 60, 1515, 855) << "E&xit" << true;
     }
     void toolStripControls() {

@@ -18,6 +18,8 @@ using Op = PrinterOperation;
 
 const QString FrontBackMissing = QStringLiteral("Front or Back View doesn't exist.");
 const QString SideMissing = QStringLiteral("Side View doesn't exist.");
+const QString NoVitalSigns = QStringLiteral(
+    "No vital signs have been recorded for this admission yet, so the report cannot be printed.");
 const QString NextPage =
     QStringLiteral("Click OK to print next page. Click CANCEL to cancel printing.");
 
@@ -227,14 +229,16 @@ private slots:
         QTest::addColumn<bool>("vitalSigns");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("cleared");
-        QTest::newRow("stored image, no vital signs") << false << true << false;
-        QTest::newRow("no stored image") << true << false << false;
-        QTest::newRow("cleared just before") << true << true << true;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stored image, no vital signs") << false << true << false << NoVitalSigns;
+        QTest::newRow("no stored image") << true << false << false << SideMissing;
+        QTest::newRow("cleared just before") << true << true << true << SideMissing;
     }
     void pagesThatCannotBePrinted() {
         QFETCH(bool, vitalSigns);
         QFETCH(bool, stored);
         QFETCH(bool, cleared);
+        QFETCH(QString, message);
         PrintBench bench;
         QVERIFY2(bench.seed(vitalSigns ? 1 : 0), qPrintable(bench.db.error));
         if (stored) {
@@ -248,7 +252,7 @@ private slots:
             click(fx.form.cmdClear);
         }
         click(fx.form.cmdPrintSide);
-        QCOMPARE(bench.prompts(), QStringList({SideMissing}));
+        QCOMPARE(bench.prompts(), QStringList({message}));
         // The page routine tells with the hourglass still up; a cleared view is refused at once.
         QCOMPARE(bench.pointers.first(), cleared ? vbDefault : vbHourglass);
         QCOMPARE(bench.asked.first().title, QStringLiteral("Message"));
@@ -258,6 +262,68 @@ private slots:
         QCOMPARE(fx.form.MousePointer(), vbDefault);
         // A cleared view is only deleted at the next save.
         QCOMPARE(bench.doctorOf("SIDE_test").isValid(), stored);
+    }
+
+    // Save, Print and Close on an admission without vital signs saves the drawing, prints
+    // nothing and says why before the window closes.
+    void savePrintAndCloseWithoutVitalSigns() {
+        PrintBench bench;
+        QVERIFY2(bench.seed(0), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        bench.form = &fx.form;
+        drawOn(fx.form.Picture1);
+        click(fx.form.cmdSavePrintClose);
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.form.isLoaded(), 10000);
+        QCOMPARE(bench.prompts(), QStringList({NoVitalSigns}));
+        QVERIFY(bench.jobs().isEmpty());
+        QVERIFY(bench.doctorOf("FB_test").isValid());
+    }
+
+    // The caption names the patient and the admission as soon as the report's query finds
+    // them, and the admission alone until then.
+    void captionNamesThePatient_data() {
+        QTest::addColumn<int>("vitalSigns");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("afterSave");
+        const QString named =
+            QStringLiteral("Anatomical Diagram - DELA ROSA, MARCO SANTOS - Admission A-TEST-1");
+        const QString admissionOnly = QStringLiteral("Anatomical Diagram - Admission A-TEST-1");
+        QTest::newRow("front/back stored") << 1 << "FB_test" << named << named;
+        QTest::newRow("only the side stored") << 1 << "SIDE_test" << named << named;
+        QTest::newRow("nothing stored yet: named once saved")
+            << 1 << QString() << admissionOnly << named;
+        QTest::newRow("no vital signs") << 0 << "FB_test" << admissionOnly << admissionOnly;
+    }
+    void captionNamesThePatient() {
+        QFETCH(int, vitalSigns);
+        QFETCH(QString, stored);
+        QFETCH(QString, caption);
+        QFETCH(QString, afterSave);
+        PrintBench bench;
+        QVERIFY2(bench.seed(vitalSigns), qPrintable(bench.db.error));
+        if (!stored.isEmpty()) {
+            QVERIFY(bench.store(stored, Qt::blue));
+        }
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        QCOMPARE(fx.form.windowTitle(), caption);
+        drawOn(fx.form.Picture1);
+        click(fx.form.cmdSave);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.form.blnDirty, False, 10000);
+        QCOMPARE(fx.form.windowTitle(), afterSave);
+    }
+
+    // Details that cannot be read (the query fails) leave the admission number alone in the
+    // caption, and the window opens as usual.
+    void captionWhenTheDetailsCannotBeRead() {
+        PrintBench bench;
+        QVERIFY2(bench.seed(1) && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        QVERIFY(bench.db.run(QStringLiteral("DROP TABLE station.tbNurseVitalSigns")));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        QCOMPARE(fx.form.windowTitle(), QStringLiteral("Anatomical Diagram - Admission A-TEST-1"));
     }
 
     void severalVitalSignRecordsPrintOnePage() {

@@ -86,7 +86,7 @@ open_editor() {
     (dies_with_script "$demo" --data "$work/db" "$@") >"$work/demo.log" 2>&1 &
     demo_pid=$!
     window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible \
-        --name '^Anatomical Diagram$' 2>/dev/null | head -1)
+        --name '^Anatomical Diagram( - .*)?$' 2>/dev/null | head -1)
     [ -n "$window" ] || fail "the editor window did not appear"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     focus_window "$window"
