@@ -1,7 +1,5 @@
 #include "editor/frmAnatomicalDiagram.h"
 
-#include "platform/toolkit/accessibility.h"
-
 namespace talven {
 
 using namespace toolkit;
@@ -64,10 +62,6 @@ void frmAnatomicalDiagram::nameControlsForAssistiveTechnology() {
          QStringLiteral("Saves and prints the left and right side views. Alt+V."));
     name(cmdExit, QStringLiteral("Exit"),
          QStringLiteral("Closes the editor, asking first about unsaved drawing. Alt+X."));
-    // The pen width shortcuts are pressed by their access keys only; the dots stand for them.
-    for (int i = 0; i <= cmdDot.UBound(); ++i) {
-        hideFromAssistiveTechnology(cmdDot(i));
-    }
 }
 
 // The only signs of the current tool, colour and width are the pointer and the white dot,

@@ -1,5 +1,6 @@
 #include "editor/frmAnatomicalDiagram.h"
 
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/picture_files.h"
 
 #include <QHash>
@@ -36,6 +37,8 @@ void frmAnatomicalDiagram::createControls() {
     // Shortcut buttons of the selector, below the client area where they are not seen.
     for (int i = 0; i < 8; ++i) {
         auto* button = new CommandButton(clientArea());
+        // Pressed by their access keys only; the selector's dots stand for them.
+        hideFromAssistiveTechnology(button);
         button->setCaption(QStringLiteral("&%1").arg(i + 1));
         button->Move((i % 4) * 405 + (i / 4) * 4 * 405, i < 4 ? 14730 : 14760, 405, 375);
         button->setObjectName(QStringLiteral("cmdDot(%1)").arg(i));
