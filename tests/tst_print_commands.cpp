@@ -326,6 +326,29 @@ private slots:
         QCOMPARE(fx.form.windowTitle(), QStringLiteral("Anatomical Diagram - Admission A-TEST-1"));
     }
 
+    // A character no installed font has prints as a replacement mark, and the physician is
+    // told once which it was, not again at the next page.
+    void unprintableCharactersAreToldOnce() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        QVERIFY(bench.db.run(QStringLiteral("UPDATE patient_data.tbmaster SET firstname = ?"),
+                             {QStringLiteral("MAR\U0010FFFDCO")}));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        click(fx.form.cmdPrintFrontBack);
+        click(fx.form.cmdPrintFrontBack);
+        QCOMPARE(bench.jobs().size(), 2);
+        QCOMPARE(bench.asked.size(), 1);
+        QVERIFY2(bench.asked.first().prompt.contains(QStringLiteral("U+10FFFD")),
+                 qPrintable(bench.asked.first().prompt));
+        bool replaced = false;
+        for (const Op& op : bench.jobs().first()) {
+            QVERIFY(!op.text.contains(QStringLiteral("\U0010FFFD")));
+            replaced = replaced || op.text.contains(QStringLiteral("MAR\uFFFDCO"));
+        }
+        QVERIFY(replaced);
+    }
+
     void severalVitalSignRecordsPrintOnePage() {
         PrintBench bench;
         QVERIFY2(bench.seed(3) && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
