@@ -45,12 +45,14 @@ QString oneLineText(const QString& text) {
     return line;
 }
 
-std::optional<PatientDetails> readPatientDetails(const QString& fileName) {
+namespace {
+
+std::optional<PatientDetails> readDetails(QString (*statement)(bool), const QVariantList& values) {
     const Connection connection = hostConnection();
     Recordset details;
     const auto close = qScopeGuard([&details] { details.Close(); });
-    details.Open(patientDetailsStatement(connection.isSqlServer()), connection, adOpenForwardOnly,
-                 adLockReadOnly, {objAD()->mvarIdNum, fileName});
+    details.Open(statement(connection.isSqlServer()), connection, adOpenForwardOnly, adLockReadOnly,
+                 values);
     if (details.IsEOF()) {
         return std::nullopt;
     }
@@ -64,6 +66,16 @@ std::optional<PatientDetails> readPatientDetails(const QString& fileName) {
     read.hr = text(details, QStringLiteral("PulseRate"));
     read.rr = text(details, QStringLiteral("RespRate"));
     return read;
+}
+
+} // namespace
+
+std::optional<PatientDetails> readPatientDetails(const QString& fileName) {
+    return readDetails(&patientDetailsStatement, {objAD()->mvarIdNum, fileName});
+}
+
+std::optional<PatientDetails> readAdmissionDetails() {
+    return readDetails(&admissionDetailsStatement, {objAD()->mvarIdNum});
 }
 
 bool admissionHasVitalSigns() {

@@ -24,6 +24,10 @@ struct PatientDetails {
 // Throws the database's failure.
 std::optional<PatientDetails> readPatientDetails(const QString& fileName);
 
+// The same details of the open admission, whatever images it has; nothing when it has no
+// vital-signs record.
+std::optional<PatientDetails> readAdmissionDetails();
+
 // Whether the open admission has a vital-signs record (the report's query needs one).
 bool admissionHasVitalSigns();
 

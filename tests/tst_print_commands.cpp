@@ -281,24 +281,28 @@ private slots:
     }
 
     // The caption names the patient and the admission as soon as the report's query finds
-    // them, and the admission alone until then.
+    // them (once the admission has vital signs, whatever images it has), and the admission
+    // alone until then; a save tries again.
     void captionNamesThePatient_data() {
         QTest::addColumn<int>("vitalSigns");
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("recordedWhileOpen");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("afterSave");
         const QString named =
             QStringLiteral("Anatomical Diagram - DELA ROSA, MARCO SANTOS - Admission A-TEST-1");
         const QString admissionOnly = QStringLiteral("Anatomical Diagram - Admission A-TEST-1");
-        QTest::newRow("front/back stored") << 1 << "FB_test" << named << named;
-        QTest::newRow("only the side stored") << 1 << "SIDE_test" << named << named;
-        QTest::newRow("nothing stored yet: named once saved")
-            << 1 << QString() << admissionOnly << named;
-        QTest::newRow("no vital signs") << 0 << "FB_test" << admissionOnly << admissionOnly;
+        QTest::newRow("front/back stored") << 1 << "FB_test" << false << named << named;
+        QTest::newRow("nothing stored yet") << 1 << QString() << false << named << named;
+        QTest::newRow("no vital signs")
+            << 0 << "FB_test" << false << admissionOnly << admissionOnly;
+        QTest::newRow("vital signs recorded while open")
+            << 0 << QString() << true << admissionOnly << named;
     }
     void captionNamesThePatient() {
         QFETCH(int, vitalSigns);
         QFETCH(QString, stored);
+        QFETCH(bool, recordedWhileOpen);
         QFETCH(QString, caption);
         QFETCH(QString, afterSave);
         PrintBench bench;
@@ -309,6 +313,12 @@ private slots:
         EditorFixture fx;
         QVERIFY(fx.ok);
         QCOMPARE(fx.form.windowTitle(), caption);
+        if (recordedWhileOpen) {
+            QVERIFY(bench.db.run(QStringLiteral("INSERT INTO station.tbNurseVitalSigns (idnum, "
+                                                "TransDate, BP) VALUES (?, ?, ?)"),
+                                 {QStringLiteral("A-TEST-1"), QStringLiteral("2026-12-22 09:35:00"),
+                                  QStringLiteral("120/80")}));
+        }
         drawOn(fx.form.Picture1);
         click(fx.form.cmdSave);
         QTRY_COMPARE_WITH_TIMEOUT(fx.form.blnDirty, False, 10000);

@@ -24,22 +24,19 @@ bool namesSomeone(const QString& name) {
 } // namespace
 
 // Two editors for two patients must not look alike: the caption names the patient and the
-// admission. The name comes from the report's own query, which finds it only once the
-// admission has vital signs and a stored image; until then (or when the database cannot be
-// read) the admission number stands alone, and each save tries again.
+// admission. The name comes from the report's own query (of the admission, not of an image),
+// which finds it only once the admission has vital signs; until then, or when the database
+// cannot be read, the admission number stands alone, and each save tries again.
 void frmAnatomicalDiagram::showPatientInCaption() {
     const QString admission = oneLineText(objAD()->mvarIdNum).trimmed();
     QString name;
-    for (const QString& fileName : {objAD()->FrontBack(), objAD()->Side()}) {
-        try {
-            const std::optional<PatientDetails> details = readPatientDetails(fileName);
-            if (details && namesSomeone(details->patientName)) {
-                name = details->patientName.simplified();
-                break;
-            }
-        } catch (...) {
-            break; // the caption is no reason to tell of a database failure
+    try {
+        const std::optional<PatientDetails> details = readAdmissionDetails();
+        if (details && namesSomeone(details->patientName)) {
+            name = details->patientName.simplified();
         }
+    } catch (...) {
+        // The caption is no reason to tell of a database failure; Save and print will.
     }
     patientNamed_ = !name.isEmpty();
     QStringList parts{Title};

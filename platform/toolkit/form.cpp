@@ -88,40 +88,36 @@ void Form::fitToScreen() {
     fitting_ = true;
     QSize size = clientSize_;
     const QScreen* shownOn = screen();
-    if (shownOn) {
-        const QRect available = shownOn->availableGeometry();
-        const QRect frame = frameGeometry();
-        const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
-                               frame.right() - geometry().right(),
-                               frame.bottom() - geometry().bottom());
-        const QSize room = available.size().shrunkBy(margins);
-        if (room.width() < size.width() || room.height() < size.height()) {
-            // A scroll bar takes room from the other direction, which may then need one too.
-            const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            const bool tall = room.height() < size.height();
-            const bool wide = room.width() < size.width() + (tall ? bar : 0);
-            const bool tallToo = tall || room.height() < size.height() + (wide ? bar : 0);
-            size = QSize(std::min(room.width(), size.width() + (tallToo ? bar : 0)),
-                         std::min(room.height(), size.height() + (wide ? bar : 0)))
-                       .expandedTo(QSize(1, 1));
-        }
-        if (isVisible()) {
-            // The whole window, frame included, inside the available area.
-            const QSize whole = size.grownBy(margins);
-            QPoint corner = frame.topLeft();
-            corner.setX(
-                std::clamp(corner.x(), available.left(),
-                           std::max(available.left(), available.right() + 1 - whole.width())));
-            corner.setY(
-                std::clamp(corner.y(), available.top(),
-                           std::max(available.top(), available.bottom() + 1 - whole.height())));
-            if (corner != frame.topLeft()) {
-                move(corner);
-            }
-        }
+    const QRect available = shownOn ? shownOn->availableGeometry() : QRect();
+    const QRect frame = frameGeometry();
+    const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                           frame.right() - geometry().right(),
+                           frame.bottom() - geometry().bottom());
+    const QSize room = available.size().shrunkBy(margins);
+    if (shownOn && (room.width() < size.width() || room.height() < size.height())) {
+        // A scroll bar takes room from the other direction, which may then need one too.
+        const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const bool tall = room.height() < size.height();
+        const bool wide = room.width() < size.width() + (tall ? bar : 0);
+        const bool tallToo = tall || room.height() < size.height() + (wide ? bar : 0);
+        size = QSize(std::min(room.width(), size.width() + (tallToo ? bar : 0)),
+                     std::min(room.height(), size.height() + (wide ? bar : 0)))
+                   .expandedTo(QSize(1, 1));
     }
     if (this->size() != size || minimumSize() != size) {
         setFixedSize(size);
+    }
+    if (shownOn && isVisible()) {
+        // The whole window, frame included, inside the available area.
+        const QSize whole = size.grownBy(margins);
+        QPoint corner = frame.topLeft();
+        corner.setX(std::clamp(corner.x(), available.left(),
+                               std::max(available.left(), available.right() + 1 - whole.width())));
+        corner.setY(std::clamp(corner.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - whole.height())));
+        if (corner != frame.topLeft()) {
+            move(corner);
+        }
     }
     scroll_->setGeometry(rect());
     fitting_ = false;
