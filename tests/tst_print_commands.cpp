@@ -352,7 +352,8 @@ private slots:
         QVERIFY2(bench.asked.first().prompt.contains(QStringLiteral("U+10FFFD")),
                  qPrintable(bench.asked.first().prompt));
         bool replaced = false;
-        for (const Op& op : bench.jobs().first()) {
+        const QList<QList<Op>> jobs = bench.jobs();
+        for (const Op& op : jobs.first()) {
             QVERIFY(!op.text.contains(QStringLiteral("\U0010FFFD")));
             replaced = replaced || op.text.contains(QStringLiteral("MAR\uFFFDCO"));
         }
