@@ -4,6 +4,7 @@
  *   x_panel HEIGHT */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,6 +34,15 @@ int main(int argc, char** argv) {
                     XA_CARDINAL, 32, PropModeReplace, (unsigned char*)strut, 12);
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
                     PropModeReplace, (unsigned char*)strut, 4);
+    /* Where it asks to be: window managers place other dock windows as they like. */
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | PPosition | USSize | PSize;
+    hints->x = 0;
+    hints->y = bottom - (int)height;
+    hints->width = width;
+    hints->height = (int)height;
+    XSetWMNormalHints(display, panel, hints);
+    XFree(hints);
     XMapWindow(display, panel);
     XSync(display, False);
     for (;;) {
