@@ -42,7 +42,7 @@ inline std::string goalLine(const Goal& goal, double ratio) {
 }
 
 // Console reporter that also prints, after the run, the ratio of each measured benchmark to its
-// baseline by wall time, ending with one line per goal.
+// baseline by wall time (the median of repeated runs), ending with one line per goal.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     explicit GoalReporter(std::vector<Goal> goals, std::vector<CounterGoal> counterGoals = {})
@@ -56,8 +56,8 @@ public:
                 for (const auto& [counter, value] : run.counters) {
                     counters_[name + "|" + counter] = value.value;
                 }
-            } else if (run.aggregate_name == "mean") {
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            } else if (run.aggregate_name == "median") {
+                times_[withoutFixedIterations(run.run_name.str())] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -91,10 +91,17 @@ public:
     }
 
 private:
-    // A benchmark with a fixed iteration count is named with it ("NAME/iterations:20").
+    // A benchmark with a fixed iteration or repetition count is named with it
+    // ("NAME/iterations:20/repeats:5").
     static std::string withoutFixedIterations(const std::string& name) {
-        const size_t fixed = name.rfind("/iterations:");
-        return fixed == std::string::npos ? name : name.substr(0, fixed);
+        std::string plain = name;
+        for (const char* fixed : {"/repeats:", "/iterations:"}) {
+            const size_t at = plain.rfind(fixed);
+            if (at != std::string::npos) {
+                plain = plain.substr(0, at);
+            }
+        }
+        return plain;
     }
 
     std::vector<Goal> goals_;
