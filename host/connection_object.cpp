@@ -119,8 +119,7 @@ void ConnectionObject::Close() {
     connectionName_.clear();
 }
 
-void ConnectionObject::reopen() {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+void ConnectionObject::reopen(QSqlDatabase db) {
     try {
         data::reopenConnection(db, connectionString_);
     } catch (const data::DatabaseError& failure) {
@@ -146,7 +145,9 @@ data::Connection ConnectionObject::connection() {
     // The copies of the connection keep the object alive while they can reopen it.
     std::shared_ptr<ConnectionObject> owner(this,
                                             [](ConnectionObject* object) { object->Release(); });
-    connection.setReopen([owner] { owner->reopen(); });
+    // The handle is taken here: the reopening may run on the thread that waits on the driver,
+    // where Qt hands out no connection by name.
+    connection.setReopen([owner, db = connection.database()] { owner->reopen(db); });
     return connection;
 }
 

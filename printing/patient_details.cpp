@@ -6,6 +6,7 @@
 #include "platform/data/recordset.h"
 #include "platform/toolkit/vb_types.h"
 #include "printing/patient_details_statement.h"
+#include "storage/database_wait.h"
 
 #include <QScopeGuard>
 
@@ -26,10 +27,14 @@ QString text(Recordset& details, const QString& column) {
 // has been read, so a failure leaves them as they were.
 bool frmAnatomicalDiagram::LoadPatientDetails(const QString& fileName) {
     const Connection connection = hostConnection();
-    Recordset details;
+    const QString select = patientDetailsStatement(connection.isSqlServer());
+    const QVariantList values{objAD()->mvarIdNum, fileName};
+    Recordset details = waitForDatabase(connection, [connection, select, values] {
+        Recordset read;
+        read.Open(select, connection, adOpenForwardOnly, adLockReadOnly, values);
+        return read;
+    });
     const auto close = qScopeGuard([&details] { details.Close(); });
-    details.Open(patientDetailsStatement(connection.isSqlServer()), connection, adOpenForwardOnly,
-                 adLockReadOnly, {objAD()->mvarIdNum, fileName});
     if (details.IsEOF()) {
         return false;
     }

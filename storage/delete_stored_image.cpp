@@ -3,7 +3,7 @@
 #include "host/host_connection.h"
 #include "host/modAD.h"
 #include "storage/database_wait.h"
-#include "storage/failure_message.h"
+#include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
 
 namespace talven {
@@ -14,8 +14,7 @@ bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName) {
     try {
         const QString idNum = objAD()->mvarIdNum;
         const data::Connection connection = hostConnection();
-        connection.recovering([&] {
-            const DatabaseWait wait;
+        waitForDatabase(connection, [connection, idNum, fileName] {
             connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage "
                                               "WHERE IDNum = ? AND FileName = ?"),
                                {idNum, fileName});
@@ -23,7 +22,9 @@ bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName) {
         form.rememberStoredRow(fileName, StoredRow::none());
         return true;
     } catch (...) {
-        showCurrentFailure();
+        reportViewFailure(fileName == objAD()->FrontBack() ? form.viewNameOf(form.Picture1)
+                                                           : form.viewNameOf(form.Picture2),
+                          ViewFailure::NotDeleted);
         return false;
     }
 }

@@ -1,7 +1,9 @@
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/data/bounded_call.h"
 #include "platform/toolkit/msg_box.h"
+#include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
 
@@ -9,8 +11,12 @@ namespace talven {
 
 using namespace toolkit;
 
+// The deletes and saves of one command share one time limit, and a failure they share is told
+// once at the end, naming the views it concerned.
 bool saveChanges(frmAnatomicalDiagram& form) {
     form.stampActiveLabel();
+    const data::CommandTimeBudget oneLimit;
+    CommandFailures failures;
     // A deleted image is a stored state too: the canvas's draft and history learn of it.
     bool deleted = true;
     for (const frmAnatomicalDiagram::CanvasParts& parts :
@@ -44,6 +50,7 @@ bool saveChanges(frmAnatomicalDiagram& form) {
     if (!deleted || !saved) {
         form.blnDirty = True;
     }
+    failures.show();
     return deleted && saved;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/picture_files.h"
 #include "storage/database_wait.h"
-#include "storage/failure_message.h"
+#include "storage/failure_report.h"
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/replace_question.h"
@@ -61,10 +61,10 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         const std::optional<StoredRow> openedWith = form.storedRowSeen(fileName);
         std::optional<StoredRow> agreed;
         if (openedWith) {
-            const StoredRow now = connection.recovering([&] {
-                const DatabaseWait wait;
-                return findStoredRow(connection, values.idNum, values.fileName);
-            });
+            const StoredRow now = waitForDatabase(
+                connection, [connection, idNum = values.idNum, name = values.fileName] {
+                    return findStoredRow(connection, idNum, name);
+                });
             agreed = now;
             if (needsReplaceQuestion(*openedWith, now)) {
                 DoEvents();
@@ -76,8 +76,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         }
         StoreOutcome outcome;
         for (int round = 1;; ++round) {
-            outcome = connection.recovering([&] {
-                const DatabaseWait wait;
+            outcome = waitForDatabase(connection, [connection, values, agreed] {
                 return storeImageRow(connection, values, agreed);
             });
             if (outcome.written) {
@@ -106,7 +105,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         // Pointer input that reached the window while the database kept it waiting is handled
         // before the message box, which would otherwise swallow it.
         DoEvents();
-        showCurrentFailure(QStringLiteral("The drawing stays in the window; Save tries again."));
+        reportViewFailure(form.viewNameOf(canvas), ViewFailure::NotStored);
     }
 }
 

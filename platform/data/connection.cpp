@@ -1,5 +1,6 @@
 #include "platform/data/connection.h"
 
+#include "platform/data/bounded_call.h"
 #include "platform/data/data_error.h"
 #include "platform/data/driver_handles.h"
 #include "platform/data/sql_dialect.h"
@@ -90,6 +91,11 @@ void Connection::requireOpen() const {
 
 QSqlQuery Connection::runText(const QString& text, const QVariantList& values) const {
     requireOpen();
+    if (!detail::onBoundedThread()) {
+        return runBounded(database_, timeLimitSeconds_,
+                          [self = *this, text, values] { return self.runText(text, values); });
+    }
+    detail::requireNotGivenUp();
     const detail::StatementLimit limit(database_, timeLimitSeconds_);
     QSqlQuery query(database_);
     query.setForwardOnly(true);
@@ -100,7 +106,12 @@ QSqlQuery Connection::runText(const QString& text, const QVariantList& values) c
     for (const QVariant& value : values) {
         query.addBindValue(value);
     }
-    if (!query.exec()) {
+    bool executed = false;
+    {
+        const detail::CancelPoint cancelPoint(detail::odbcStatementHandle(query.result()));
+        executed = query.exec();
+    }
+    if (!executed) {
         raiseQueryFailure(database_, query);
     }
     return query;
