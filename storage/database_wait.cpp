@@ -14,9 +14,16 @@ void redrawWindows() {
         return;
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
-            window->repaint();
+        if (!window->isVisible()) {
+            continue;
         }
+        // The canvases keep static contents, which a redraw of the window alone leaves out.
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->isVisible()) {
+                child->update();
+            }
+        }
+        window->repaint();
     }
 }
 

@@ -39,6 +39,9 @@ struct Budget {
     bool started = false;
     long long remainingMs = 0;
     int limitSeconds = 0;
+    // The wait that used the limit up: the command's later statements fail as it did, so that
+    // the command tells one failure.
+    std::exception_ptr spentBy;
 };
 thread_local std::optional<Budget> commandBudget;
 
@@ -186,6 +189,9 @@ void runBounded(const QSqlDatabase& database, int limitSeconds, std::function<vo
         limitMs = commandBudget->remainingMs;
         limitSeconds = commandBudget->limitSeconds;
         if (limitMs <= 0) {
+            if (commandBudget->spentBy) {
+                std::rethrow_exception(commandBudget->spentBy);
+            }
             throw timeLimitFailure(limitSeconds,
                                    QStringLiteral("the command's time was used up by its "
                                                   "earlier statements"));
@@ -240,14 +246,24 @@ void runBounded(const QSqlDatabase& database, int limitSeconds, std::function<vo
         commandBudget->remainingMs = std::max<long long>(0, commandBudget->remainingMs - waitedMs);
     }
     if (!done) {
-        if (commandBudget) {
-            commandBudget->remainingMs = 0;
-        }
-        throw timeLimitFailure(limitSeconds,
-                               QStringLiteral("the statement was cancelled and the connection "
-                                              "is left to the driver until it answers"));
+        call->failure = std::make_exception_ptr(
+            timeLimitFailure(limitSeconds, QStringLiteral("the statement was cancelled and the "
+                                                          "connection is left to the driver "
+                                                          "until it answers")));
     }
     if (call->failure) {
+        if (commandBudget) {
+            try {
+                std::rethrow_exception(call->failure);
+            } catch (const DatabaseError& failure) {
+                if (failure.kind() == FailureKind::TimedOut ||
+                    failure.kind() == FailureKind::Busy) {
+                    commandBudget->remainingMs = 0;
+                    commandBudget->spentBy = call->failure;
+                }
+            } catch (...) {
+            }
+        }
         std::rethrow_exception(call->failure);
     }
 }

@@ -164,6 +164,20 @@ void endTransaction(QSqlDatabase& database, bool commit, const SavedIsolation& s
         givenUp = commit;
         commit = false;
     }
+    if (commit && isOdbc(database) && database.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        // Sent as a statement, the COMMIT is one the cancel at the time limit can stop (a
+        // driver's end of transaction cannot be cancelled); the driver's own end then finds
+        // nothing open and gives the connection its autocommit back.
+        try {
+            runLimited(database, saved.timeLimitSeconds, QStringLiteral("COMMIT"));
+        } catch (const DatabaseError&) {
+            database.rollback();
+            if (!saved.sessionLevel.isEmpty()) {
+                restoreSessionLevel(database, saved.sessionLevel);
+            }
+            throw;
+        }
+    }
     bool ended = false;
     {
         // SQLite's COMMIT waits for readers under the same limit as the statements.
