@@ -3,7 +3,9 @@
 #include "platform/data/database_failure.h"
 #include "platform/data/driver_handles.h"
 
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 #include <sql.h>
 #include <sqlite3.h>
@@ -61,6 +63,7 @@ struct Call {
     std::mutex cancelMutex;
     void* odbcStatement = nullptr;
     sqlite3* sqlite = nullptr;
+    int backendPid = 0;
 };
 
 thread_local Call* currentCall = nullptr;
@@ -84,12 +87,33 @@ DatabaseError timeLimitFailure(int limitSeconds, const QString& what) {
         QStringLiteral("no answer within the time limit of %1 s; %2").arg(limitSeconds).arg(what));
 }
 
+// Asks the server, over a connection of its own, to cancel what the backend does.
+void cancelBackend(const QSqlDatabase& database, int backendPid, int limitSeconds) {
+    static std::atomic<int> serial = 0;
+    const QString name = QStringLiteral("prjTalvenDLL.cancel-%1").arg(++serial);
+    {
+        QSqlDatabase canceller = QSqlDatabase::cloneDatabase(database, name);
+        canceller.setConnectOptions(
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(std::max(1, limitSeconds)));
+        if (canceller.open()) {
+            QSqlQuery cancel(canceller);
+            cancel.prepare(QStringLiteral("SELECT pg_cancel_backend(?)"));
+            cancel.addBindValue(backendPid);
+            cancel.exec();
+        }
+        canceller.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 // The canceller runs on a thread of its own: a cancel request can itself wait on the network.
 void cancel(const std::shared_ptr<Call>& call) {
     std::thread([call] {
         const std::lock_guard lock(call->cancelMutex);
         if (call->odbcStatement) {
             SQLCancel(call->odbcStatement);
+        } else if (call->backendPid > 0) {
+            cancelBackend(call->database, call->backendPid, call->limitSeconds);
         }
         if (call->sqlite) {
             sqlite3_interrupt(call->sqlite);
@@ -157,6 +181,13 @@ void requireNotGivenUp() {
     if (currentCall && currentCall->givenUp) {
         throw timeLimitFailure(currentCall->limitSeconds,
                                QStringLiteral("the work was given up, nothing more is sent"));
+    }
+}
+
+void cancelThroughServer(int backendPid) {
+    if (currentCall) {
+        const std::lock_guard lock(currentCall->cancelMutex);
+        currentCall->backendPid = backendPid;
     }
 }
 

@@ -47,6 +47,10 @@ long long remainingMilliseconds();
 // up on it: the work must not go on writing.
 void requireNotGivenUp();
 
+// A PostgreSQL backend whose work a cancel at the time limit stops, through a connection of its
+// own, when no statement of the driver's runs (the driver's end of a transaction).
+void cancelThroughServer(int backendPid);
+
 // While it lives, the statement is the one a cancel at the time limit stops.
 class CancelPoint {
 public:

@@ -123,6 +123,11 @@ SavedIsolation beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
         saved.sessionLevel = runLimited(database, timeLimitSeconds,
                                         QStringLiteral("SHOW default_transaction_isolation"))
                                  .toString();
+        // A COMMIT that hangs is no statement the driver can cancel: the server is asked to
+        // cancel this backend's work instead.
+        cancelThroughServer(
+            runLimited(database, timeLimitSeconds, QStringLiteral("SELECT pg_backend_pid()"))
+                .toInt());
         runLimited(database, timeLimitSeconds,
                    QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
                                   "SERIALIZABLE"));
@@ -163,20 +168,6 @@ void endTransaction(QSqlDatabase& database, bool commit, const SavedIsolation& s
     } catch (const DatabaseError&) {
         givenUp = commit;
         commit = false;
-    }
-    if (commit && isOdbc(database) && database.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
-        // Sent as a statement, the COMMIT is one the cancel at the time limit can stop (a
-        // driver's end of transaction cannot be cancelled); the driver's own end then finds
-        // nothing open and gives the connection its autocommit back.
-        try {
-            runLimited(database, saved.timeLimitSeconds, QStringLiteral("COMMIT"));
-        } catch (const DatabaseError&) {
-            database.rollback();
-            if (!saved.sessionLevel.isEmpty()) {
-                restoreSessionLevel(database, saved.sessionLevel);
-            }
-            throw;
-        }
     }
     bool ended = false;
     {
