@@ -276,26 +276,25 @@ void runBounded(const QSqlDatabase& database, int limitSeconds, std::function<vo
     if (commandBudget) {
         commandBudget->remainingMs = std::max<long long>(0, commandBudget->remainingMs - waitedMs);
     }
-    if (!done) {
-        call->failure = std::make_exception_ptr(
-            timeLimitFailure(limitSeconds, QStringLiteral("the statement was cancelled and the "
-                                                          "connection is left to the driver "
-                                                          "until it answers")));
-    }
-    if (call->failure) {
+    // The helper thread may still write its own outcome when the caller has given up on it.
+    const std::exception_ptr failure =
+        done ? call->failure
+             : std::make_exception_ptr(timeLimitFailure(
+                   limitSeconds, QStringLiteral("the statement was cancelled and the connection "
+                                                "is left to the driver until it answers")));
+    if (failure) {
         if (commandBudget) {
             try {
-                std::rethrow_exception(call->failure);
-            } catch (const DatabaseError& failure) {
-                if (failure.kind() == FailureKind::TimedOut ||
-                    failure.kind() == FailureKind::Busy) {
+                std::rethrow_exception(failure);
+            } catch (const DatabaseError& spent) {
+                if (spent.kind() == FailureKind::TimedOut || spent.kind() == FailureKind::Busy) {
                     commandBudget->remainingMs = 0;
-                    commandBudget->spentBy = call->failure;
+                    commandBudget->spentBy = failure;
                 }
             } catch (...) {
             }
         }
-        std::rethrow_exception(call->failure);
+        std::rethrow_exception(failure);
     }
 }
 
