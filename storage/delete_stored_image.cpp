@@ -5,6 +5,8 @@
 #include "storage/database_wait.h"
 #include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
+#include "storage/saves_made_here.h"
+#include "storage/separate_file_names.h"
 
 namespace talven {
 
@@ -14,12 +16,14 @@ bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName) {
     try {
         const QString idNum = objAD()->mvarIdNum;
         const data::Connection connection = hostConnection();
+        requireSeparateFileNames();
         waitForDatabase(connection, [connection, idNum, fileName] {
             connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage "
                                               "WHERE IDNum = ? AND FileName = ?"),
                                {idNum, fileName});
         });
         form.rememberStoredRow(fileName, StoredRow::none());
+        rememberSaveMadeHere(form.strDrive, idNum, fileName, StoredRow::none());
         return true;
     } catch (...) {
         reportViewFailure(fileName == objAD()->FrontBack() ? form.viewNameOf(form.Picture1)
