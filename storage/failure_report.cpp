@@ -35,7 +35,11 @@ QString joined(const QStringList& views) {
 
 QString message(const Failure& failure) {
     if (failure.plain.isEmpty()) {
-        return failure.detail;
+        // A failure without plain words of its own still says what becomes of the drawing.
+        return failure.what == ViewFailure::NotStored
+                   ? failure.detail +
+                         QStringLiteral("\n\nThe drawing stays in the window; Save tries again.")
+                   : failure.detail;
     }
     QString consequence;
     switch (failure.what) {
