@@ -155,6 +155,12 @@ public:
     // can tell when another workstation changed it since; nothing for a name it never read.
     std::optional<StoredRow> storedRowSeen(const QString& fileName) const;
     void rememberStoredRow(const QString& fileName, const StoredRow& row);
+    // A write this window sent for a file name (its doctor and image digest) whose outcome it
+    // may never learn: the connection can go after the server committed it. A row found
+    // holding such a write is this window's own, until a read or write of the name is known.
+    void rememberWriteAttempt(const QString& fileName, const QString& doctorId,
+                              const QByteArray& imageDigest);
+    bool isOwnWriteAttempt(const QString& fileName, const StoredRow& row) const;
 
     // ---- Report printing ----
     // Reads the patient details of the stored image fileName of this admission into the
@@ -294,6 +300,7 @@ private:
     QImage draftRaster(const CanvasParts& parts);
 
     QHash<QString, StoredRow> storedRowsSeen_;
+    QHash<QString, QList<StoredRow>> writeAttempts_;
 
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;

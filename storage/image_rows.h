@@ -28,7 +28,7 @@ struct ImageRowValues {
 // TransDate. The update's condition is the pair, bound like every value.
 void writeImageRow(const data::Connection& connection, bool exists, const ImageRowValues& row);
 
-// The outcome of storeImageRow: whether it wrote, and the row as it is now.
+// The outcome of storeImageRow and deleteImageRow: whether it wrote, and the row as it is now.
 struct StoreOutcome {
     bool written = false;
     StoredRow row;
@@ -41,5 +41,11 @@ struct StoreOutcome {
 // short pause of random length. Runs on any thread (it touches no window).
 StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
                            const std::optional<StoredRow>& expected = std::nullopt);
+
+// Deletes every row of the pair in the same kind of transaction, unless the row found is not
+// the one the caller expects; nothing stored counts as deleted.
+StoreOutcome deleteImageRow(const data::Connection& connection, const QString& idNum,
+                            const QString& fileName,
+                            const std::optional<StoredRow>& expected = std::nullopt);
 
 } // namespace talven

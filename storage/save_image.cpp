@@ -66,7 +66,9 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                 return findStoredRow(connection, values.idNum, values.fileName);
             });
             agreed = now;
-            if (needsReplaceQuestion(*openedWith, now)) {
+            // A row holding a write of this window's whose outcome was lost with the
+            // connection is no other workstation's.
+            if (needsReplaceQuestion(*openedWith, now) && !form.isOwnWriteAttempt(fileName, now)) {
                 DoEvents();
                 if (!askToReplaceStoredImage(form.viewNameOf(canvas), *openedWith, now)) {
                     form.blnSaveOK = False;
@@ -74,6 +76,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                 }
             }
         }
+        form.rememberWriteAttempt(fileName, values.doctorId, StoredRow::digestOf(values.image));
         StoreOutcome outcome;
         for (int round = 1;; ++round) {
             outcome = connection.recovering([&] {
