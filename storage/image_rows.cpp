@@ -28,9 +28,12 @@ void pauseBeforeRetry(int attempt) {
 } // namespace
 
 StoredRow findStoredRow(const data::Connection& connection, const QString& idNum,
-                        const QString& fileName) {
-    // The server hashes the image where it can, so the image itself is not sent here.
-    const QString digest = connection.sha256Digest(QStringLiteral("PatImage"));
+                        const QString& fileName, const QByteArray& writtenDigest) {
+    // The server hashes the image where it can, so the image itself is not sent here; the row
+    // just written needs no hashing at all.
+    const QString digest = !writtenDigest.isEmpty()
+                               ? QStringLiteral("NULL")
+                               : connection.sha256Digest(QStringLiteral("PatImage"));
     QSqlQuery found = connection.runQuery(
         connection.firstRowOnly(QStringLiteral("SELECT TransDate, DoctorID, %1 FROM "
                                                "patient_data.tbpatientimage WHERE IDNum = ? AND "
@@ -41,6 +44,9 @@ StoredRow findStoredRow(const data::Connection& connection, const QString& idNum
         return StoredRow::none();
     }
     const QVariant image = found.value(2);
+    if (!writtenDigest.isEmpty()) {
+        return StoredRow::row(found.value(0), found.value(1), writtenDigest);
+    }
     return StoredRow::row(found.value(0), found.value(1),
                           digest.isEmpty() ? StoredRow::digestOf(image)
                           : image.isNull() ? QByteArray()
@@ -103,15 +109,17 @@ StoreOutcome inOwnTransaction(const data::Connection& connection, Work&& work) {
 
 StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
                            const std::optional<StoredRow>& expected) {
+    const QByteArray written =
+        values.imageDigest.isEmpty() ? StoredRow::digestOf(values.image) : values.imageDigest;
     return inOwnTransaction(connection, [&]() -> StoreOutcome {
         const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
         if (expected && !(found == *expected)) {
             // The row already holds this very write: a run again after a COMMIT whose answer
             // was lost with the connection finds its own committed row.
-            return {found.holds(values.doctorId, StoredRow::digestOf(values.image)), found};
+            return {found.holds(values.doctorId, written), found};
         }
         writeImageRow(connection, found.state == StoredRow::State::Row, values);
-        return {true, findStoredRow(connection, values.idNum, values.fileName)};
+        return {true, findStoredRow(connection, values.idNum, values.fileName, written)};
     });
 }
 

@@ -10,10 +10,11 @@
 
 namespace talven {
 
-// The stored row of the pair as it is now: its key columns only (TransDate and DoctorID of the
-// first row of the pair), never its image.
+// The stored row of the pair as it is now: TransDate, DoctorID and the image's digest of the
+// first row of the pair, never its image where the server can hash it. Given the digest of an
+// image just written to the pair in this transaction, that is taken as the row's digest.
 StoredRow findStoredRow(const data::Connection& connection, const QString& idNum,
-                        const QString& fileName);
+                        const QString& fileName, const QByteArray& writtenDigest = {});
 
 // The nine columns SaveImage writes.
 struct ImageRowValues {
@@ -22,6 +23,7 @@ struct ImageRowValues {
     QString doctorId;
     QString fileName;
     QByteArray image;
+    QByteArray imageDigest; // StoredRow::digestOf(image), when the caller has it already
 };
 
 // Updates every row of the pair (an existing one) or inserts the row, with the current time as

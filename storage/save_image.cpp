@@ -52,8 +52,9 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         stream.Open();
         stream.LoadFromFile(path);
         held.reset();
-        const ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode,
-                                    fileName, stream.Read(adReadAll)};
+        ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode, fileName,
+                              stream.Read(adReadAll)};
+        values.imageDigest = StoredRow::digestOf(values.image);
         stream.Close();
 
         const Connection connection = hostConnection();
@@ -76,7 +77,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                 }
             }
         }
-        form.rememberWriteAttempt(fileName, values.doctorId, StoredRow::digestOf(values.image));
+        form.rememberWriteAttempt(fileName, values.doctorId, values.imageDigest);
         StoreOutcome outcome;
         for (int round = 1;; ++round) {
             outcome = connection.recovering([&] {
