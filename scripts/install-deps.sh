@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
+    clang libclang-rt-14-dev
     qt6-base-dev libqt6sql6-sqlite libgl-dev
     libsqlite3-dev unixodbc-dev libqt6sql6-odbc odbc-postgresql postgresql tdsodbc
     fonts-liberation

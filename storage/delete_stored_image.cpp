@@ -10,6 +10,8 @@
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/replace_question.h"
+#include "storage/saves_made_here.h"
+#include "storage/separate_file_names.h"
 
 #include <optional>
 
@@ -48,11 +50,15 @@ bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName) {
                 !form.isOwnWriteAttempt(fileName, now)) {
                 DoEvents();
                 if (!askToReplaceStoredImage(viewName, *openedWith, now,
+                                             madeHere(form.strDrive, idNum, fileName, now),
                                              StoredImageChange::Delete)) {
                     return false;
                 }
             }
         }
+        // The names are read again at the last moment: a host that changed them during the
+        // question gets its error before anything is deleted.
+        requireSeparateFileNames();
         for (int round = 1;; ++round) {
             const StoreOutcome outcome = connection.recovering([&] {
                 const DatabaseWait wait;
@@ -71,12 +77,14 @@ bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName) {
             }
             DoEvents();
             if (!askToReplaceStoredImage(viewName, *openedWith, outcome.row,
+                                         madeHere(form.strDrive, idNum, fileName, outcome.row),
                                          StoredImageChange::Delete)) {
                 return false;
             }
             agreed = outcome.row;
         }
         form.rememberStoredRow(fileName, StoredRow::none());
+        rememberSaveMadeHere(form.strDrive, idNum, fileName, StoredRow::none());
         return true;
     } catch (...) {
         showCurrentFailure();

@@ -38,8 +38,10 @@ bool needsReplaceQuestion(const StoredRow& openedWith, const StoredRow& storedNo
 }
 
 bool askToReplaceStoredImage(const QString& viewName, const StoredRow& openedWith,
-                             const StoredRow& storedNow, StoredImageChange change) {
+                             const StoredRow& storedNow, bool madeHere, StoredImageChange change) {
     const bool deleting = change == StoredImageChange::Delete;
+    const QString elsewhere = madeHere ? QStringLiteral("in another window of this workstation")
+                                       : QStringLiteral("on another workstation");
     QString prompt;
     if (openedWith.state == StoredRow::State::Unread && deleting) {
         prompt = QStringLiteral("The stored %1 of this admission (saved%2) could not be read when "
@@ -53,22 +55,23 @@ bool askToReplaceStoredImage(const QString& viewName, const StoredRow& openedWit
                                 "window?")
                      .arg(viewName, whoAndWhen(storedNow));
     } else if (deleting) {
-        prompt = QStringLiteral("The %1 of this admission were saved%2 on another workstation "
-                                "after this window opened them.\n\nDo you want to delete that "
-                                "drawing?")
-                     .arg(viewName, whoAndWhen(storedNow));
+        prompt = QStringLiteral("The %1 of this admission were saved%2 %3 after this window "
+                                "opened them.\n\nDo you want to delete that drawing?")
+                     .arg(viewName, whoAndWhen(storedNow), elsewhere);
     } else if (storedNow.state == StoredRow::State::None) {
-        prompt = QStringLiteral("The stored %1 of this admission were deleted on another "
-                                "workstation after this window opened them.\n\nDo you want to "
-                                "store the drawing in this window?")
-                     .arg(viewName);
+        prompt = QStringLiteral("The stored %1 of this admission were deleted %2 after this "
+                                "window opened them.\n\nDo you want to store the drawing in this "
+                                "window?")
+                     .arg(viewName, elsewhere);
     } else {
-        prompt = QStringLiteral("The %1 of this admission were saved%2 on another workstation "
-                                "after this window opened them.\n\nDo you want to replace that "
-                                "drawing with the one in this window?")
-                     .arg(viewName, whoAndWhen(storedNow));
+        prompt = QStringLiteral("The %1 of this admission were saved%2 %3 after this window "
+                                "opened them.\n\nDo you want to replace that drawing with the one "
+                                "in this window?")
+                     .arg(viewName, whoAndWhen(storedNow), elsewhere);
     }
-    return MsgBox(prompt + (deleting ? StoredKeptIfNo : KeptIfNo), vbYesNo + vbExclamation,
+    // Return keeps the other drawing: replacing or deleting it takes a deliberate Yes.
+    return MsgBox(prompt + (deleting ? StoredKeptIfNo : KeptIfNo),
+                  vbYesNo + vbExclamation + vbDefaultButton2,
                   QStringLiteral("Anatomical Diagram")) == vbYes;
 }
 

@@ -11,9 +11,12 @@
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/replace_question.h"
+#include "storage/saves_made_here.h"
+#include "storage/scratch_failure.h"
 #include "storage/scratch_file_lock.h"
 #include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
+#include "storage/separate_file_names.h"
 
 #include <optional>
 
@@ -39,7 +42,14 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         requirePrivateScratchFolder(path);
         // Held until the image is in the stream: nobody else's picture can be read back.
         std::optional<ScratchFileLock> held(std::in_place, path);
-        SavePicture(canvas->Image(), path);
+        // What is drawn from here on (the questions below let queued input in) is not in the
+        // image stored.
+        form.noteDrawingRead(canvas);
+        const QString notStored =
+            QStringLiteral("The drawing on the %1 could not be written to a scratch file, so it "
+                           "was not stored.")
+                .arg(form.viewNameOf(canvas));
+        onScratchFile(notStored, [&] { SavePicture(canvas->Image(), path); });
 
         if (LoadPicture(path).isNull()) {
             MsgBox(QStringLiteral("Invalid Picture File!"), vbOKOnly, QStringLiteral("Oops!"));
@@ -50,7 +60,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         Stream stream;
         stream.Type = adTypeBinary;
         stream.Open();
-        stream.LoadFromFile(path);
+        onScratchFile(notStored, [&] { stream.LoadFromFile(path); });
         held.reset();
         ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode, fileName,
                               stream.Read(adReadAll)};
@@ -71,12 +81,17 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
             // connection is no other workstation's.
             if (needsReplaceQuestion(*openedWith, now) && !form.isOwnWriteAttempt(fileName, now)) {
                 DoEvents();
-                if (!askToReplaceStoredImage(form.viewNameOf(canvas), *openedWith, now)) {
+                if (!askToReplaceStoredImage(
+                        form.viewNameOf(canvas), *openedWith, now,
+                        madeHere(form.strDrive, values.idNum, values.fileName, now))) {
                     form.blnSaveOK = False;
                     return;
                 }
             }
         }
+        // The names are read again at the last moment: a host that changed them during the
+        // questions gets its error before anything is written.
+        requireSeparateFileNames();
         form.rememberWriteAttempt(fileName, values.doctorId, values.imageDigest);
         StoreOutcome outcome;
         for (int round = 1;; ++round) {
@@ -95,13 +110,16 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                                        .arg(form.viewNameOf(canvas)));
             }
             DoEvents();
-            if (!askToReplaceStoredImage(form.viewNameOf(canvas), *openedWith, outcome.row)) {
+            if (!askToReplaceStoredImage(
+                    form.viewNameOf(canvas), *openedWith, outcome.row,
+                    madeHere(form.strDrive, values.idNum, values.fileName, outcome.row))) {
                 form.blnSaveOK = False;
                 return;
             }
             agreed = outcome.row;
         }
         form.rememberStoredRow(fileName, outcome.row);
+        rememberSaveMadeHere(form.strDrive, values.idNum, fileName, outcome.row);
 
         form.blnDirty = False;
         form.blnSaveOK = True;

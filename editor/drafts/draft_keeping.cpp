@@ -84,6 +84,12 @@ QString frmAnatomicalDiagram::draftPathOf(const CanvasParts& parts) const {
 }
 
 void frmAnatomicalDiagram::draftChanged(const CanvasParts& parts) {
+    noteDrawingChanged(parts);
+    draftDue(parts);
+}
+
+// The canvas's draft is written again soon, whether or not its drawing changed.
+void frmAnatomicalDiagram::draftDue(const CanvasParts& parts) {
     (parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_) = true;
     (parts.canvas == Picture1 ? storedFB_ : storedSide_) = false;
     if (tmrDraft && !draftFolder_.isEmpty() && !tmrDraft->isActive()) {
@@ -143,7 +149,7 @@ bool frmAnatomicalDiagram::lastSaveFailed(const CanvasParts& parts) const {
 
 void frmAnatomicalDiagram::canvasSaveFailed(PictureBox* canvas) {
     (canvas == Picture1 ? saveFailedFB_ : saveFailedSide_) = true;
-    draftChanged(canvas == Picture1 ? frontBackParts() : sideParts());
+    draftDue(canvas == Picture1 ? frontBackParts() : sideParts());
 }
 
 void frmAnatomicalDiagram::writeDraftsNow() {
