@@ -90,13 +90,15 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                     .arg(double(bytes) / (1024 * 1024), 0, 'f', 1)
                     .arg(StoredImageByteLimit / (1024 * 1024)));
         }
+        const QVariant image = rs.Fields(QStringLiteral("PatImage")).Value();
         const StoredRow row = StoredRow::row(rs.Fields(QStringLiteral("TransDate")).Value(),
-                                             rs.Fields(QStringLiteral("DoctorID")).Value());
+                                             rs.Fields(QStringLiteral("DoctorID")).Value(),
+                                             StoredRow::digestOf(image));
 
         Stream stream;
         stream.Type = adTypeBinary;
         stream.Open();
-        stream.Write(rs.Fields(QStringLiteral("PatImage")).Value().toByteArray());
+        stream.Write(image.toByteArray());
 
         const QString path =
             form.strDrive + QStringLiteral("\\") +

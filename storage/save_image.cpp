@@ -62,8 +62,9 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         stream.Open();
         onScratchFile(notStored, [&] { stream.LoadFromFile(path); });
         held.reset();
-        const ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode,
-                                    fileName, stream.Read(adReadAll)};
+        ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode, fileName,
+                              stream.Read(adReadAll)};
+        values.imageDigest = StoredRow::digestOf(values.image);
         stream.Close();
 
         const Connection connection = hostConnection();
@@ -76,7 +77,9 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                     return findStoredRow(connection, idNum, name);
                 });
             agreed = now;
-            if (needsReplaceQuestion(*openedWith, now)) {
+            // A row holding a write of this window's whose outcome was lost with the
+            // connection is no other workstation's.
+            if (needsReplaceQuestion(*openedWith, now) && !form.isOwnWriteAttempt(fileName, now)) {
                 DoEvents();
                 if (!askToReplaceStoredImage(
                         form.viewNameOf(canvas), *openedWith, now,
@@ -89,6 +92,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         // The names are read again at the last moment: a host that changed them during the
         // questions gets its error before anything is written.
         requireSeparateFileNames();
+        form.rememberWriteAttempt(fileName, values.doctorId, values.imageDigest);
         StoreOutcome outcome;
         for (int round = 1;; ++round) {
             outcome = waitForDatabase(connection, [connection, values, agreed] {

@@ -24,11 +24,12 @@ void raiseDatabaseError(const QSqlError& error, const QString& context, FailureK
 }
 
 void raiseQueryFailure(const QSqlDatabase& database, const QSqlQuery& query) {
-    const QString state =
+    const OdbcDiagnostic diagnostic =
         detail::isOdbc(database)
-            ? odbcSqlState(SQL_HANDLE_STMT, detail::odbcStatementHandle(query.result()))
-            : QString();
-    FailureKind kind = failureKind(database, query.lastError(), state);
+            ? odbcDiagnostic(SQL_HANDLE_STMT, detail::odbcStatementHandle(query.result()))
+            : OdbcDiagnostic();
+    FailureKind kind =
+        failureKind(database, query.lastError(), diagnostic.sqlState, diagnostic.nativeError);
     const QSqlError error = query.lastError();
     if (kind == FailureKind::Other && detail::connectionLost(database)) {
         kind = FailureKind::ConnectionLost;
@@ -71,6 +72,17 @@ QString Connection::firstRowOnly(const QString& select) const {
 QString Connection::byteLength(const QString& column) const {
     return (isSqlServer() ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("LENGTH(%1)"))
         .arg(column);
+}
+
+QString Connection::sha256Digest(const QString& column) const {
+    if (isSqlServer()) {
+        return QStringLiteral("HASHBYTES('SHA2_256', %1)").arg(column);
+    }
+    const QSqlDriver* driver = database_.driver();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        return QStringLiteral("sha256(%1)").arg(column);
+    }
+    return {};
 }
 
 bool Connection::isAlive() const {

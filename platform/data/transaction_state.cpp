@@ -19,9 +19,9 @@ namespace talven::data::detail {
 namespace {
 
 FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlError& error) {
-    const QString state =
-        isOdbc(database) ? odbcSqlState(SQL_HANDLE_DBC, odbcHandle(database)) : QString();
-    FailureKind kind = failureKind(database, error, state);
+    const OdbcDiagnostic diagnostic =
+        isOdbc(database) ? odbcDiagnostic(SQL_HANDLE_DBC, odbcHandle(database)) : OdbcDiagnostic();
+    FailureKind kind = failureKind(database, error, diagnostic.sqlState, diagnostic.nativeError);
     if (kind == FailureKind::Other && connectionLost(database)) {
         kind = FailureKind::ConnectionLost;
     }
@@ -38,7 +38,7 @@ FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlErro
     if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message,
                                     sizeof message, &length))) {
         text += QStringLiteral(": ") + QString::fromLocal8Bit(reinterpret_cast<char*>(message));
-        kind = kindOfSqlState(QString::fromLatin1(reinterpret_cast<char*>(state)));
+        kind = kindOfSqlState(QString::fromLatin1(reinterpret_cast<char*>(state)), long(native));
     }
     SQLULEN dead = SQL_CD_FALSE;
     if (kind == FailureKind::Other &&
