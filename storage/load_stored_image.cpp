@@ -1,3 +1,4 @@
+#include "editor/drafts/draft.h"
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/host_connection.h"
@@ -96,7 +97,8 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         Stream stream;
         stream.Type = adTypeBinary;
         stream.Open();
-        stream.Write(rs.Fields(QStringLiteral("PatImage")).Value().toByteArray());
+        const QByteArray imageBytes = rs.Fields(QStringLiteral("PatImage")).Value().toByteArray();
+        stream.Write(imageBytes);
 
         const QString path =
             form.strDrive + QStringLiteral("\\") +
@@ -114,7 +116,7 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         file.Kill();
         rs.Close();
         stream.Close();
-        form.rememberStoredRow(fileName, row);
+        form.rememberStoredRow(fileName, row, drafts::imageHashOf(imageBytes));
         return true;
     } catch (...) {
         // A save of this view asks before it replaces what could not be read.

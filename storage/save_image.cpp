@@ -1,3 +1,4 @@
+#include "editor/drafts/draft.h"
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/host_connection.h"
@@ -97,7 +98,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
             }
             agreed = outcome.row;
         }
-        form.rememberStoredRow(fileName, outcome.row);
+        form.rememberStoredRow(fileName, outcome.row, drafts::imageHashOf(values.image));
 
         form.blnDirty = False;
         form.blnSaveOK = True;

@@ -10,8 +10,14 @@ std::optional<StoredRow> frmAnatomicalDiagram::storedRowSeen(const QString& file
     return *seen;
 }
 
-void frmAnatomicalDiagram::rememberStoredRow(const QString& fileName, const StoredRow& row) {
+void frmAnatomicalDiagram::rememberStoredRow(const QString& fileName, const StoredRow& row,
+                                             const QByteArray& imageHash) {
     storedRowsSeen_.insert(fileName, row);
+    storedImageHashesSeen_.insert(fileName, imageHash);
+}
+
+QByteArray frmAnatomicalDiagram::storedImageHashSeen(const QString& fileName) const {
+    return storedImageHashesSeen_.value(fileName);
 }
 
 } // namespace talven

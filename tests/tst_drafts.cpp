@@ -37,8 +37,24 @@ void drag(QWidget* canvas, const QList<QPointF>& points) {
 QString folder() {
     return os::systemDirectory() + QStringLiteral("/drafts");
 }
+// The draft file of the naming used before each window kept its own.
 QString pathOf(const QString& admission, const QString& fileName) {
     return drafts::draftPath(folder(), admission, fileName);
+}
+// The draft files of every window for the admission and file name.
+QStringList draftsOf(const QString& admission, const QString& fileName) {
+    QStringList paths;
+    for (const drafts::DraftFile& file : drafts::draftFilesOf(folder(), admission, fileName)) {
+        paths << file.path;
+    }
+    return paths;
+}
+bool hasDraft(const QString& admission, const QString& fileName) {
+    return !draftsOf(admission, fileName).isEmpty();
+}
+QString draftOf(const QString& admission, const QString& fileName) {
+    const QStringList paths = draftsOf(admission, fileName);
+    return paths.size() == 1 ? paths.first() : QString();
 }
 constexpr QFileDevice::Permissions OthersAndGroup(0x0077);
 const QString AdmissionId = QStringLiteral("A-TEST-1");
@@ -113,8 +129,8 @@ private slots:
         const QImage front = f.Picture1->raster().copy();
         const QImage side = f.Picture2->raster().copy();
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
-        for (const QString& path : {pathOf(AdmissionId, FrontName), folder()}) {
+        QVERIFY(hasDraft(AdmissionId, FrontName));
+        for (const QString& path : {draftOf(AdmissionId, FrontName), folder()}) {
             QCOMPARE(QFile::permissions(path) & OthersAndGroup, QFileDevice::Permissions());
         }
 
@@ -152,7 +168,7 @@ private slots:
         QCOMPARE(f.blnChangedFB, False);
         QCOMPARE(f.blnDirty, False);
         f.writeDraftsNow();
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
         reopen(fx);
         QCOMPARE(no.asked.size(), 1); // asked once only
     }
@@ -174,7 +190,7 @@ private slots:
         frmAnatomicalDiagram& f = fx.form;
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
         Answering no(vbNo);
         if (how == QLatin1String("exit no")) {
             QTest::mouseClick(f.cmdExit, Qt::LeftButton);
@@ -186,7 +202,7 @@ private slots:
             QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         }
         f.writeDraftsNow();
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
         QVERIFY(no.asked.size() <= 1);
     }
 
@@ -195,18 +211,18 @@ private slots:
         EditorFixture fx;
         frmAnatomicalDiagram& f = fx.form;
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pathOf(AdmissionId, FrontName)), 10000);
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
+        QTRY_VERIFY_WITH_TIMEOUT(hasDraft(AdmissionId, FrontName), 10000);
         f.writeDraftsNow();
         const auto draft =
-            drafts::decodeDraft(*drafts::readDraftFile(pathOf(AdmissionId, FrontName)));
+            drafts::decodeDraft(*drafts::readDraftFile(draftOf(AdmissionId, FrontName)));
         QVERIFY(draft);
         QCOMPARE(draft->admission, AdmissionId);
         QCOMPARE(draft->fileName, FrontName);
         QCOMPARE(draft->changed, True);
         QCOMPARE(draft->raster, f.Picture1->raster());
         // The side canvas has nothing unsaved and gets no draft.
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, SideName)));
+        QVERIFY(!hasDraft(AdmissionId, SideName));
     }
 
     // A damaged draft, or one that cannot be this canvas's, is removed without a question.
@@ -240,7 +256,7 @@ private slots:
         fx.form.writeDraftsNow();
         QVERIFY(yes.asked.isEmpty());
         QCOMPARE(fx.form.blnDirty, False);
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
     }
 
     // A draft is offered whatever the stored image's time says (two workstations' clocks and a
@@ -315,7 +331,7 @@ private slots:
             // Nothing unsaved in this showing: closing it would remove its drafts, but not this
             // one.
             f.writeDraftsNow();
-            QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+            QVERIFY(hasDraft(AdmissionId, FrontName));
             reopen(fx);
             QTRY_COMPARE(dismiss.answered, 2);
         }
@@ -370,7 +386,7 @@ private slots:
         QTest::keyClicks(f.Picture1, QStringLiteral("Bruise"));
         f.writeDraftsNow();
         const auto draft =
-            drafts::decodeDraft(*drafts::readDraftFile(pathOf(AdmissionId, FrontName)));
+            drafts::decodeDraft(*drafts::readDraftFile(draftOf(AdmissionId, FrontName)));
         QVERIFY(draft);
         QCOMPARE(draft->changed, True);
         QVERIFY(draft->raster != f.Picture1->raster());
@@ -405,8 +421,8 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(!f.isLoaded());
         }
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, SideName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
+        QVERIFY(!hasDraft(AdmissionId, SideName));
         Answering yes(vbYes);
         f.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -423,8 +439,8 @@ private slots:
         // The host changing the admission while the window is open changes nothing here.
         objAD()->mvarIdNum = QStringLiteral("B-OTHER-2");
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
-        QVERIFY(!QFile::exists(pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
+        QVERIFY(!hasDraft(QStringLiteral("B-OTHER-2"), FrontName));
         f.Unload();
         QCoreApplication::processEvents();
         QVERIFY(!f.isLoaded());
@@ -435,12 +451,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCoreApplication::processEvents();
         QVERIFY(yes.asked.isEmpty());
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
         // A draft file renamed to another admission's name is not shown either.
         f.Unload();
         QCoreApplication::processEvents();
         QVERIFY(!f.isLoaded());
-        QVERIFY(QFile::rename(pathOf(AdmissionId, FrontName),
+        QVERIFY(QFile::rename(draftOf(AdmissionId, FrontName),
                               pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
         f.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -292,10 +293,16 @@ private slots:
         QCOMPARE(modeOf(drive + QStringLiteral("/temp")), 0700);
         QCOMPARE(modeOf(drive + QStringLiteral("/temp/FB.jpg")), 0600);
         // Only the save's file is left: the load's goes at once, and no temporary or lock file
-        // stays.
+        // stays. The open window holds the claim on its drafts, a file of its own, 0600.
         QCOMPARE(modeOf(drive + QStringLiteral("/drafts")), 0700);
-        QCOMPARE(filesUnder(drive), QStringList({QStringLiteral("drafts"), QStringLiteral("temp"),
-                                                 QStringLiteral("temp/FB.jpg")}));
+        QStringList files = filesUnder(drive);
+        const QStringList claims =
+            files.filter(QRegularExpression(QStringLiteral("^drafts/[0-9a-f]{32}\\.window$")));
+        QCOMPARE(claims.size(), 1);
+        QCOMPARE(modeOf(drive + QLatin1Char('/') + claims.first()), 0600);
+        files.removeAll(claims.first());
+        QCOMPARE(files, QStringList({QStringLiteral("drafts"), QStringLiteral("temp"),
+                                     QStringLiteral("temp/FB.jpg")}));
     }
 
     // Drafts: a link in place of the drafts folder or of a draft is never written through; a
@@ -334,8 +341,11 @@ private slots:
         fx.form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
         QCoreApplication::processEvents();
+        // The window's own draft, where its drawing is written.
+        const QString own = fx.form.draftFileOf(fx.form.Picture1);
+        QVERIFY(!own.isEmpty() || planted == QLatin1String("folder link"));
         if (planted == QLatin1String("late link")) {
-            QVERIFY(::symlink(target.constData(), QFile::encodeName(draft).constData()) == 0);
+            QVERIFY(::symlink(target.constData(), QFile::encodeName(own).constData()) == 0);
         }
         QTest::mousePress(fx.form.Picture1, Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseMove(fx.form.Picture1, QPoint(200, 150));
@@ -347,8 +357,9 @@ private slots:
         if (planted == QLatin1String("draft fifo") || planted == QLatin1String("draft link")) {
             // Dropped at the opening without waiting on it, and a real draft written instead.
             QVERIFY(messages.shown.isEmpty());
-            QCOMPARE(modeOf(draft) & 0777, 0600);
-            QVERIFY(QFileInfo(draft).isFile());
+            QVERIFY(!QFileInfo(draft).exists() && !QFileInfo(draft).isSymLink());
+            QCOMPARE(modeOf(own) & 0777, 0600);
+            QVERIFY(QFileInfo(own).isFile());
         } else {
             QCOMPARE(messages.shown.size(), 1);
             QVERIFY2(messages.shown.first().prompt.contains(QLatin1String("recovery")),
@@ -365,6 +376,9 @@ private slots:
         fx.form.Unload();
         QCoreApplication::processEvents();
         QFile::remove(folder);
+        if (!own.isEmpty()) {
+            QFile::remove(own);
+        }
     }
 
     // A report file is made exclusively: a dangling link planted in a shared print folder under

@@ -99,6 +99,7 @@ void frmAnatomicalDiagram::resetStateFields() {
     strHR.clear();
     dtExamDate = zeroDate();
     storedRowsSeen_.clear();
+    storedImageHashesSeen_.clear();
     commandRunning_ = false;
     runningButton_ = nullptr;
     waitingButtons_.clear();
