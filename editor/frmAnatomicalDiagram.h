@@ -309,6 +309,9 @@ private:
     // The canvas is as stored since its last save (or deletion); no draft is kept of it.
     bool storedFB_ = false;
     bool storedSide_ = false;
+    // When the canvas's drawing last changed: the time its drafts give.
+    QDateTime lastChangeFB_;
+    QDateTime lastChangeSide_;
     QList<EarlierDraft> earlierDraftsFB_;
     QList<EarlierDraft> earlierDraftsSide_;
     // The rasters the canvases opened with, the image an earlier draft of the same stored

@@ -108,6 +108,33 @@ struct DismissingRealBoxes {
     MsgBoxResponder previous;
 };
 
+// Answers the message boxes with the answers given, in order (OK once they run out), and keeps
+// what was asked.
+struct Scripted {
+    explicit Scripted(QList<int> answers)
+        : previous(setMsgBoxResponder([this, answers](const MsgBoxRequest& request) {
+              asked << request;
+              return asked.size() <= answers.size() ? answers.at(asked.size() - 1) : vbOK;
+          })) {}
+    ~Scripted() { setMsgBoxResponder(previous); }
+    QList<MsgBoxRequest> asked;
+    MsgBoxResponder previous;
+};
+
+// Opens a window (the module-wide diagram object as the fixture left it) and waits until its
+// opening, the restore questions included, is over.
+void show(frmAnatomicalDiagram& form) {
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+}
+
+QImage filled(QColor colour) {
+    QImage image(1000, 752, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 } // namespace
 
 class TstDrafts : public QObject {
@@ -462,6 +489,211 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCoreApplication::processEvents();
         QVERIFY(yes.asked.isEmpty());
+    }
+
+    // Two windows of one admission: a window opened while another is open offers none of the
+    // other's drafts and, closing untouched, leaves them; two unsaved windows keep a draft each.
+    // When both went without saving, the next opening asks about the latest window's drawing,
+    // saying when that window was opened, and keeps the other's draft of the same canvas for the
+    // opening after.
+    void eachWindowKeepsItsOwnDraft() {
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        EditorFixture fx;
+        frmAnatomicalDiagram& first = fx.form;
+        const QDateTime firstOpened = QDateTime::currentDateTime();
+        drag(first.Picture1, {{1500, 1500}, {6000, 3000}});
+        const QImage drawnFirst = first.Picture1->raster().copy();
+        first.writeDraftsNow();
+        const QString firstDraft = first.draftFileOf(first.Picture1);
+        QVERIFY(QFile::exists(firstDraft));
+        {
+            Scripted none({});
+            frmAnatomicalDiagram untouched;
+            show(untouched);
+            QVERIFY(none.asked.isEmpty());
+            untouched.Unload();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(QFile::exists(firstDraft));
+
+        frmAnatomicalDiagram second;
+        show(second);
+        QTest::qWait(20); // a later drawing by the clock
+        drag(second.Picture1, {{9000, 6000}, {12000, 9000}});
+        const QImage drawnSecond = second.Picture1->raster().copy();
+        second.writeDraftsNow();
+        QCOMPARE(draftsOf(AdmissionId, FrontName).size(), 2);
+        QCOMPARE(drafts::decodeDraft(*drafts::readDraftFile(firstDraft))->raster, drawnFirst);
+        second.Unload();
+        QCoreApplication::processEvents();
+        first.Unload();
+        QCoreApplication::processEvents();
+
+        Scripted yes({vbYes, vbYes});
+        show(first);
+        QCOMPARE(yes.asked.size(), 1);
+        QVERIFY2(
+            yes.asked.first().prompt.contains(QStringLiteral("the window opened at ") +
+                                              firstOpened.toString(QStringLiteral("d MMM yyyy"))),
+            qPrintable(yes.asked.first().prompt));
+        QCOMPARE(first.Picture1->raster(), drawnSecond);
+        // The restored drawing is now this window's draft; the first window's draft waits.
+        first.writeDraftsNow();
+        const QStringList left = draftsOf(AdmissionId, FrontName);
+        QCOMPARE(left.size(), 2);
+        QVERIFY(left.contains(firstDraft));
+        QVERIFY(left.contains(first.draftFileOf(first.Picture1)));
+    }
+
+    // A draft named and written as before each window kept its own is offered and restored, and
+    // goes once the window's own draft holds the drawing.
+    void earlierFormatDraftIsOffered() {
+        EditorFixture fx(QStringLiteral("XX"));
+        fx.form.Unload();
+        QCoreApplication::processEvents();
+        drafts::Draft old{AdmissionId, FrontName, QDateTime::currentDateTimeUtc(),
+                          True,        False,     filled(Qt::red)};
+        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName),
+                                       drafts::encodeFirstFormatDraft(old))
+                    .isEmpty());
+        Scripted yes({vbYes});
+        show(fx.form);
+        QCOMPARE(yes.asked.size(), 1);
+        QVERIFY(yes.asked.first().prompt.contains(QStringLiteral("the editor last closed")));
+        QCOMPARE(fx.form.Picture1->raster(), old.raster);
+        QCOMPARE(fx.form.blnChangedFB, True);
+        fx.form.writeDraftsNow();
+        QCOMPARE(draftsOf(AdmissionId, FrontName),
+                 QStringList{fx.form.draftFileOf(fx.form.Picture1)});
+    }
+
+    // A draft whose question was dismissed, then a save of the canvas: a draft holding drawing
+    // the save did not is offered again, with the stored image's change, and its save asks
+    // before replacing; one whose drawing is all in the save ends with the save.
+    void dismissedDraftAndALaterSave_data() {
+        QTest::addColumn<bool>("draftDrawnAgain");
+        QTest::newRow("other drawing saved") << false;
+        QTest::newRow("its drawing saved with more") << true;
+    }
+    void dismissedDraftAndALaterSave() {
+        QFETCH(bool, draftDrawnAgain);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QList<QPointF> stroke{{1500, 1500}, {6000, 3000}};
+        drag(f.Picture1, stroke);
+        const QImage draftDrawing = f.Picture1->raster().copy();
+        {
+            DismissingRealBoxes dismiss(QStringLiteral("Escape"));
+            reopen(fx);
+            QTRY_COMPARE(dismiss.answered, 1);
+            QCoreApplication::processEvents();
+        }
+        if (draftDrawnAgain) {
+            drag(f.Picture1, stroke);
+        }
+        drag(f.Picture1, {{9000, 6000}, {12000, 9000}});
+        {
+            Scripted none({});
+            QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            QVERIFY(none.asked.isEmpty());
+            QTest::mouseClick(f.cmdExit, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(!f.isLoaded());
+        }
+        const QByteArray saved =
+            db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage"))
+                .value(0)
+                .value(0)
+                .toByteArray();
+        QVERIFY(!saved.isEmpty());
+
+        Scripted answers({vbYes, vbNo});
+        show(f);
+        if (draftDrawnAgain) {
+            QVERIFY(answers.asked.isEmpty());
+            QVERIFY(draftsOf(AdmissionId, FrontName).isEmpty());
+            return;
+        }
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked.first().prompt.contains(QStringLiteral("stored image is newer")),
+                 qPrintable(answers.asked.first().prompt));
+        QCOMPARE(f.Picture1->raster(), draftDrawing);
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(answers.asked.at(1).buttons & 0xF, vbYesNo);
+        // No keeps the saved drawing stored and the restored one in the window.
+        QCOMPARE(db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage"))
+                     .value(0)
+                     .value(0)
+                     .toByteArray(),
+                 saved);
+        QCOMPARE(f.blnChangedFB, True);
+    }
+
+    // A restored draft carries the stored row it was drawn over. Stored since by another
+    // workstation, whatever its clock says, the question tells so and Save asks before
+    // replacing (No stores nothing); unchanged, Save stores the drawing without a question.
+    void restoredDraftOverAnotherSave_data() {
+        QTest::addColumn<bool>("savedSince");
+        QTest::addColumn<int>("clockMinutes"); // the other workstation's clock against ours
+        QTest::newRow("stored image unchanged") << false << 0;
+        QTest::newRow("saved since, clock ahead") << true << 10;
+        QTest::newRow("saved since, clock behind") << true << -10;
+    }
+    void restoredDraftOverAnotherSave() {
+        QFETCH(bool, savedSince);
+        QFETCH(int, clockMinutes);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        QVERIFY(storeImage(db, AdmissionId, FrontName, filled(Qt::blue)));
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 100, 100), QColor(Qt::blue));
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        const QImage drawn = f.Picture1->raster().copy();
+        f.Unload();
+        QCoreApplication::processEvents();
+        const QByteArray others = bitmapFile(filled(Qt::green));
+        if (savedSince) {
+            QVERIFY(db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
+                                          "TransDate = ?, PatImage = ?"),
+                           {QStringLiteral("DR-B"),
+                            QDateTime::currentDateTime()
+                                .addSecs(clockMinutes * 60)
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                            others}));
+        }
+
+        Scripted answers({vbYes, vbNo});
+        show(f);
+        QCOMPARE(answers.asked.size(), 1);
+        const QString offer = answers.asked.first().prompt;
+        QCOMPARE(offer.contains(QStringLiteral("stored image is newer")), savedSince);
+        QCOMPARE(offer.contains(QStringLiteral("by DR-B")), savedSince);
+        QCOMPARE(f.Picture1->raster(), drawn);
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        const QByteArray storedNow =
+            db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage"))
+                .value(0)
+                .value(0)
+                .toByteArray();
+        if (savedSince) {
+            QCOMPARE(answers.asked.size(), 2);
+            QVERIFY2(answers.asked.at(1).prompt.contains(QStringLiteral("DR-B")),
+                     qPrintable(answers.asked.at(1).prompt));
+            QCOMPARE(storedNow, others);
+            QCOMPARE(f.blnChangedFB, True);
+        } else {
+            QCOMPARE(answers.asked.size(), 1);
+            QCOMPARE(QImage::fromData(storedNow).convertToFormat(QImage::Format_RGB32), drawn);
+            QCOMPARE(f.blnChangedFB, False);
+        }
     }
 
     // The writer does, for each file, the last thing it was asked for, in order.

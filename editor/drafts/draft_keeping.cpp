@@ -28,6 +28,7 @@ void frmAnatomicalDiagram::startDrafts() {
     saveFailedFB_ = saveFailedSide_ = false;
     earlierDraftsFB_.clear();
     earlierDraftsSide_.clear();
+    lastChangeFB_ = lastChangeSide_ = QDateTime();
     openedRasterFB_ = Picture1->raster().copy();
     openedRasterSide_ = Picture2->raster().copy();
     windowId_ = QUuid::createUuid().toString(QUuid::Id128);
@@ -113,6 +114,7 @@ std::optional<drafts::DrawnOver> frmAnatomicalDiagram::drawnOverOf(const CanvasP
 
 void frmAnatomicalDiagram::draftChanged(const CanvasParts& parts) {
     (parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_) = true;
+    (parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_) = QDateTime::currentDateTimeUtc();
     (parts.canvas == Picture1 ? storedFB_ : storedSide_) = false;
     if (tmrDraft && !draftFolder_.isEmpty() && !tmrDraft->isActive()) {
         tmrDraft->start();
@@ -147,8 +149,12 @@ void frmAnatomicalDiagram::writeDrafts() {
         if (keepsDraft(parts)) {
             const VBBoolean changed = note ? True : *parts.changed;
             const VBBoolean cleared = note ? False : *parts.cleared;
+            const QDateTime& changedAt =
+                parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_;
             draftWriter_.write(path, {draftAdmission_, draftNameOf(parts),
-                                      QDateTime::currentDateTimeUtc(), changed, cleared,
+                                      changedAt.isValid() ? changedAt
+                                                          : QDateTime::currentDateTimeUtc(),
+                                      changed, cleared,
                                       draftRaster(parts), windowId_, windowOpenedAt_,
                                       drawnOverOf(parts)});
         } else {

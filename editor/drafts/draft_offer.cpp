@@ -189,6 +189,8 @@ void frmAnatomicalDiagram::restoreDraft(const CanvasParts& parts, const drafts::
         rememberStoredRow(draftNameOf(parts), draft.drawnOver->row, draft.drawnOver->imageHash);
     }
     draftChanged(parts);
+    // Its drafts keep saying when the drawing was made.
+    (parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_) = draft.writtenAt;
 }
 
 } // namespace talven
