@@ -20,8 +20,20 @@ const QString Title = QStringLiteral("Anatomical Diagram");
 // The front canvas inside the editor window, in pixels (60, 1080 twips).
 const QPoint CanvasAt(4, 72);
 
+// The latest draft of the front and back views, of whichever window; empty when there is none.
 QString draftFile(const XSession& x) {
-    return x.home() + QStringLiteral("/data/prjTalvenDLL/drive/drafts/A-E2E-1@E2E_frontback.draft");
+    QString latest;
+    QDateTime latestAt;
+    for (const talven::drafts::DraftFile& file :
+         talven::drafts::draftFilesOf(x.home() + QStringLiteral("/data/prjTalvenDLL/drive/drafts"),
+                                      QStringLiteral("A-E2E-1"), QStringLiteral("E2E_frontback"))) {
+        const QDateTime at = QFileInfo(file.path).lastModified();
+        if (latest.isEmpty() || at > latestAt) {
+            latest = file.path;
+            latestAt = at;
+        }
+    }
+    return latest;
 }
 
 // The editor is the large window of that title; a message box is a small one.
