@@ -637,17 +637,21 @@ private slots:
 
     // A restored draft carries the stored row it was drawn over. Stored since by another
     // workstation, whatever its clock says, the question tells so and Save asks before
-    // replacing (No stores nothing); unchanged, Save stores the drawing without a question.
+    // replacing (No stores nothing); unchanged, Save stores the drawing without a question. The
+    // window went by a crash, or by Exit's No after the replace question was declined.
     void restoredDraftOverAnotherSave_data() {
         QTest::addColumn<bool>("savedSince");
         QTest::addColumn<int>("clockMinutes"); // the other workstation's clock against ours
-        QTest::newRow("stored image unchanged") << false << 0;
-        QTest::newRow("saved since, clock ahead") << true << 10;
-        QTest::newRow("saved since, clock behind") << true << -10;
+        QTest::addColumn<bool>("declinedThenExitNo");
+        QTest::newRow("stored image unchanged") << false << 0 << false;
+        QTest::newRow("saved since, clock ahead") << true << 10 << false;
+        QTest::newRow("saved since, clock behind") << true << -10 << false;
+        QTest::newRow("replace declined, Exit No") << true << -10 << true;
     }
     void restoredDraftOverAnotherSave() {
         QFETCH(bool, savedSince);
         QFETCH(int, clockMinutes);
+        QFETCH(bool, declinedThenExitNo);
         TestDatabase db;
         QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
         lendDatabase(db);
@@ -657,18 +661,31 @@ private slots:
         QCOMPARE(EditorFixture::pixelAt(f.Picture1, 100, 100), QColor(Qt::blue));
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
         const QImage drawn = f.Picture1->raster().copy();
-        f.Unload();
-        QCoreApplication::processEvents();
         const QByteArray others = bitmapFile(filled(Qt::green));
-        if (savedSince) {
-            QVERIFY(db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
-                                          "TransDate = ?, PatImage = ?"),
-                           {QStringLiteral("DR-B"),
-                            QDateTime::currentDateTime()
-                                .addSecs(clockMinutes * 60)
-                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            others}));
+        const auto otherSaves = [&] {
+            return db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
+                                         "TransDate = ?, PatImage = ?"),
+                          {QStringLiteral("DR-B"),
+                           QDateTime::currentDateTime()
+                               .addSecs(clockMinutes * 60)
+                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           others});
+        };
+        if (declinedThenExitNo) {
+            QVERIFY(otherSaves());
+            Scripted declined({vbNo, vbNo});
+            QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            QTest::mouseClick(f.cmdExit, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCOMPARE(declined.asked.size(), 2);
+            QVERIFY(!f.isLoaded());
+        } else {
+            f.Unload();
+            if (savedSince) {
+                QVERIFY(otherSaves());
+            }
         }
+        QCoreApplication::processEvents();
 
         Scripted answers({vbYes, vbNo});
         show(f);
