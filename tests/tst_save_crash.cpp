@@ -362,8 +362,9 @@ private slots:
             QCoreApplication::processEvents();
             objAD()->setUser(nullptr);
         }
-        qInfo("%d kills: the old image stayed %d times, the new one was stored %d times", Kills + 1,
-              oldStayed, newStored);
+        qInfo("a whole save took %.1f ms; %d kills: the old image stayed %d times, the new one "
+              "was stored %d times",
+              whole.saveMicroseconds / 1000.0, Kills + 1, oldStayed, newStored);
         QVERIFY(oldStayed > 0);
         QVERIFY(newStored > 0);
     }
