@@ -18,6 +18,11 @@ QString draftTime(const QDateTime& at) {
     return at.toLocalTime().toString(QStringLiteral("d MMM yyyy HH:mm"));
 }
 
+// Two windows are often opened within one minute: the seconds tell them apart.
+QString windowTime(const QDateTime& at) {
+    return at.toLocalTime().toString(QStringLiteral("d MMM yyyy HH:mm:ss"));
+}
+
 // One draft found for a canvas, and what the question says of its stored image.
 struct Found {
     frmAnatomicalDiagram::CanvasParts parts;
@@ -118,7 +123,7 @@ void frmAnatomicalDiagram::offerDrafts() {
         const QString closed =
             first.windowOpenedAt.isValid()
                 ? QStringLiteral("an editor window last closed (the window opened at %1)")
-                      .arg(draftTime(first.windowOpenedAt))
+                      .arg(windowTime(first.windowOpenedAt))
                 : QStringLiteral("the editor last closed");
         const QString question =
             QStringLiteral("Drawing on this admission's diagrams was not saved when %1:\n\n%2\n"
