@@ -149,14 +149,12 @@ void frmAnatomicalDiagram::writeDrafts() {
         if (keepsDraft(parts)) {
             const VBBoolean changed = note ? True : *parts.changed;
             const VBBoolean cleared = note ? False : *parts.cleared;
-            const QDateTime& changedAt =
-                parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_;
-            draftWriter_.write(path, {draftAdmission_, draftNameOf(parts),
-                                      changedAt.isValid() ? changedAt
-                                                          : QDateTime::currentDateTimeUtc(),
-                                      changed, cleared,
-                                      draftRaster(parts), windowId_, windowOpenedAt_,
-                                      drawnOverOf(parts)});
+            const QDateTime& changedAt = parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_;
+            draftWriter_.write(path,
+                               {draftAdmission_, draftNameOf(parts),
+                                changedAt.isValid() ? changedAt : QDateTime::currentDateTimeUtc(),
+                                changed, cleared, draftRaster(parts), windowId_, windowOpenedAt_,
+                                drawnOverOf(parts)});
         } else {
             draftWriter_.remove(path);
         }
