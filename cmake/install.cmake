@@ -16,3 +16,24 @@ install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/prjTalvenDLLConfig.cmake
     ${CMAKE_CURRENT_BINARY_DIR}/prjTalvenDLLConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/prjTalvenDLL)
+
+# A pkg-config file beside the CMake package, for hosts built without CMake:
+#   cc host.c $(pkg-config --cflags --libs prjTalvenDLL)
+# Paths relative to the file's own folder, so that an install to another prefix (cmake --install
+# --prefix) finds its headers and library too.
+file(RELATIVE_PATH TALVEN_PC_PREFIX_FROM_FILE "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" TALVEN_PC_PREFIX_FROM_FILE "${TALVEN_PC_PREFIX_FROM_FILE}")
+foreach(kind LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+        set(TALVEN_PC_${kind} "${CMAKE_INSTALL_${kind}}")
+    else()
+        set(TALVEN_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+    endif()
+endforeach()
+configure_file(cmake/prjTalvenDLL.pc.in ${CMAKE_CURRENT_BINARY_DIR}/prjTalvenDLL.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/prjTalvenDLL.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+if(TARGET talven-demo)
+    install(TARGETS talven-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()

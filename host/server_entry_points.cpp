@@ -5,6 +5,7 @@
 #include "host/connection_registration.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/error_info.h"
 #include "platform/com/guid.h"
 #include "platform/com/module.h"
 #include "platform/com/registry.h"
@@ -26,25 +27,58 @@ QList<talven::com::RegistryValue> registration(const QString& library) {
     return talven::classRegistration(library) + talven::connectionClassRegistration(library);
 }
 
-} // namespace
+void reportFailure(const QString& description) {
+    talven::com::setErrorInfo(IID_NULL, QStringLiteral("prjTalvenDLL"), description);
+}
 
-TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void) {
+// Enters or removes both classes in the registry of the scope; a failure's reason is kept for
+// GetErrorInfo.
+HRESULT changeRegistration(bool install, talven::com::RegistryScope scope) {
+    talven::com::clearErrorInfo();
     try {
         const QString library = thisLibrary();
-        if (library.isEmpty()) {
+        if (install && library.isEmpty()) {
+            reportFailure(QStringLiteral("The path of the library cannot be found."));
             return SELFREG_E_CLASS;
         }
-        return talven::com::writeRegistry(registration(library), nullptr) ? S_OK : SELFREG_E_CLASS;
+        const talven::com::RegistryOutcome outcome =
+            install ? talven::com::writeRegistry(registration(library), scope)
+                    : talven::com::removeFromRegistry(registration(library), scope);
+        if (outcome.ok()) {
+            return S_OK;
+        }
+        reportFailure(outcome.problem);
+        return outcome.needsAdministrator ? E_ACCESSDENIED : SELFREG_E_CLASS;
     } catch (...) {
         return SELFREG_E_CLASS;
     }
 }
 
+} // namespace
+
+TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void) {
+    return changeRegistration(true, talven::com::RegistryScope::User);
+}
+
 TALVEN_API HRESULT TALVEN_STDCALL DllUnregisterServer(void) {
+    return changeRegistration(false, talven::com::RegistryScope::User);
+}
+
+TALVEN_API HRESULT TALVEN_STDCALL DllInstall(BOOL install, LPCOLESTR scope) {
+    talven::com::clearErrorInfo();
     try {
-        return talven::com::removeFromRegistry(registration(thisLibrary()), nullptr)
-                   ? S_OK
-                   : SELFREG_E_CLASS;
+        const QString asked = scope ? QString::fromUtf16(scope).trimmed() : QString();
+        if (asked.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0) {
+            return changeRegistration(install, talven::com::RegistryScope::User);
+        }
+        if (asked.compare(QLatin1String("machine"), Qt::CaseInsensitive) == 0) {
+            return changeRegistration(install, talven::com::RegistryScope::Machine);
+        }
+        reportFailure(
+            QStringLiteral("Registration is for \"user\" or \"machine\", not \"%1\".").arg(asked));
+        return E_INVALIDARG;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     } catch (...) {
         return SELFREG_E_CLASS;
     }

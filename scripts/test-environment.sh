@@ -8,3 +8,5 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export XDG_DATA_HOME="$(mktemp -d)"
 export XDG_CONFIG_HOME="$(mktemp -d)"
+# The machine's own machine-wide class registry is not the tests' either.
+export XDG_CONFIG_DIRS="$(mktemp -d)"

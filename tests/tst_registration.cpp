@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,14 +62,59 @@ const OLECHAR* olestr(const QString& text) {
     return reinterpret_cast<const OLECHAR*>(text.utf16());
 }
 
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The description the library kept for the last failure.
+QString lastReason() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) {
+        return QString();
+    }
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    const QString text = description ? QString::fromUtf16(description) : QString();
+    SysFreeString(description);
+    info->Release();
+    return text;
+}
+
+// The diagram class's registration naming a library, as the registry files hold it.
+QString classAt(const QString& library) {
+    return QStringLiteral("[prjTalvenDLL.clsAnatomicalDiagram\\CLSID]\n@=%1\n"
+                          "[CLSID\\%1\\InprocServer32]\n@=%2\n")
+        .arg(Clsid, library);
+}
+
+HRESULT createByRegisteredName() {
+    CLSID clsid{};
+    HRESULT status = CLSIDFromProgID(olestr(ProgId), &clsid);
+    if (FAILED(status)) {
+        return status;
+    }
+    IUnknown* object = nullptr;
+    status = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                              reinterpret_cast<void**>(&object));
+    if (object) {
+        object->Release();
+    }
+    return status;
+}
+
 } // namespace
 
 class TstRegistration : public QObject {
     Q_OBJECT
 
-    // Each test gets its own registry file.
+    // Each test gets its own registry files: the user's, and the machine-wide ones under two
+    // system configuration folders.
     QScopedPointer<QTemporaryDir> home_;
     QString registry_;
+    QString system_;
+    QString machineRegistry_;
+    QString laterMachineRegistry_;
 
 private slots:
     void init() {
@@ -75,6 +122,180 @@ private slots:
         QVERIFY(home_->isValid());
         qputenv("XDG_CONFIG_HOME", home_->path().toLocal8Bit());
         registry_ = home_->path() + QStringLiteral("/talven-com/classes.ini");
+        system_ = home_->path() + QStringLiteral("/system");
+        QVERIFY(QDir().mkpath(system_ + QStringLiteral("/first")));
+        QVERIFY(QDir().mkpath(system_ + QStringLiteral("/second")));
+        qputenv("XDG_CONFIG_DIRS",
+                (system_ + QStringLiteral("/first:") + system_ + QStringLiteral("/second"))
+                    .toLocal8Bit());
+        machineRegistry_ = system_ + QStringLiteral("/first/talven-com/classes.ini");
+        laterMachineRegistry_ = system_ + QStringLiteral("/second/talven-com/classes.ini");
+    }
+
+    void cleanup() {
+        // A folder made read-only by a test must be removable again.
+        QFile::setPermissions(system_ + QStringLiteral("/first"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Registration for every user writes the machine-wide file alone, readable by every user,
+    // and a host of a user who never registered anything creates the class from it. Removing it
+    // keeps other programs' lines byte for byte, and a file left with nothing goes.
+    void machineWideRegistrationServesEveryUser_data() {
+        QTest::addColumn<QByteArray>("foreign");
+        QTest::newRow("no file before") << QByteArray();
+        QTest::newRow("other programs' entries")
+            << QByteArray("; kept by hand\r\n[Other.Class\\CLSID]\n@={0BADF00D-0000-0000-0000-"
+                          "000000000001}\n\n[CLSID\\" +
+                          Clsid.toLatin1() + "\\Implemented Categories]\n@=someone else\n");
+    }
+    void machineWideRegistrationServesEveryUser() {
+        QFETCH(QByteArray, foreign);
+        if (!foreign.isEmpty()) {
+            writeFile(machineRegistry_, QString::fromUtf8(foreign));
+        }
+        QCOMPARE(createByRegisteredName(), CO_E_CLASSSTRING);
+
+        QCOMPARE(DllInstall(1, u"machine"), S_OK);
+        QVERIFY(!QFileInfo::exists(registry_));
+        QVERIFY(!QFileInfo::exists(laterMachineRegistry_));
+        const QByteArray registered = contents(machineRegistry_);
+        QVERIFY2(registered.startsWith(foreign), registered.constData());
+        const QMap<QString, QString> values = entries(machineRegistry_);
+        QCOMPARE(values.value("clsid\\" + Clsid.toLower() + "\\inprocserver32\\@"), thisLibrary());
+        QCOMPARE(values.value(ConnectionProgId.toLower() + "\\clsid\\@"), ConnectionClsid);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(machineRegistry_).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0644));
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(machineRegistry_).absolutePath()).constData(),
+                        &info),
+                 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0755));
+        QCOMPARE(createByRegisteredName(), S_OK);
+
+        // The user's own unregistration leaves the machine-wide entries alone.
+        QCOMPARE(DllUnregisterServer(), S_OK);
+        QCOMPARE(contents(machineRegistry_), registered);
+
+        QCOMPARE(DllInstall(0, u"machine"), S_OK);
+        QCOMPARE(contents(machineRegistry_), foreign);
+        QCOMPARE(QFileInfo::exists(machineRegistry_), !foreign.isEmpty());
+        QCOMPARE(createByRegisteredName(), CO_E_CLASSSTRING);
+        IUnknown* object = nullptr;
+        QCOMPARE(CoCreateInstance(CLSID_clsAnatomicalDiagram, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IUnknown, reinterpret_cast<void**>(&object)),
+                 REGDB_E_CLASSNOTREG);
+    }
+
+    // Which registration a host's creation by name finds: the user's own before the
+    // machine-wide files, those in the order of XDG_CONFIG_DIRS, and never a machine-wide file
+    // that others may change or one in a relative folder.
+    void userRegistrationOverridesMachineWide_data() {
+        QTest::addColumn<QString>("user");    // library in the user's file; empty: no file
+        QTest::addColumn<QString>("first");   // in the first system folder's file
+        QTest::addColumn<QString>("second");  // in the second one's
+        QTest::addColumn<QString>("folders"); // XDG_CONFIG_DIRS; %1 the folder of both
+        QTest::addColumn<bool>("othersMayWrite");
+        QTest::addColumn<int>("status");
+        const QString good = QStringLiteral("<this>");
+        const QString gone = QStringLiteral("/nonexistent/libgone.so");
+        const QString both = QStringLiteral("%1/first:%1/second");
+        QTest::newRow("user's library over the machine's")
+            << good << gone << QString() << both << false << S_OK;
+        QTest::newRow("user's missing library over the machine's")
+            << gone << good << QString() << both << false << int(CO_E_DLLNOTFOUND);
+        QTest::newRow("machine-wide only")
+            << QString() << good << QString() << both << false << S_OK;
+        QTest::newRow("first system folder before the second")
+            << QString() << gone << good << both << false << int(CO_E_DLLNOTFOUND);
+        QTest::newRow("second system folder when the first has none")
+            << QString() << QString() << good << both << false << S_OK;
+        QTest::newRow("relative system folder ignored")
+            << QString() << good << QString() << QStringLiteral("first") << false
+            << int(CO_E_CLASSSTRING);
+        QTest::newRow("machine-wide file others may change is not read")
+            << QString() << good << QString() << both << true << int(CO_E_CLASSSTRING);
+    }
+    void userRegistrationOverridesMachineWide() {
+        QFETCH(QString, user);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, folders);
+        QFETCH(bool, othersMayWrite);
+        QFETCH(int, status);
+        const auto library = [](QString path) {
+            return path.replace(QLatin1String("<this>"), thisLibrary());
+        };
+        if (!user.isEmpty()) {
+            writeFile(registry_, classAt(library(user)));
+        }
+        if (!first.isEmpty()) {
+            writeFile(machineRegistry_, classAt(library(first)));
+        }
+        if (!second.isEmpty()) {
+            writeFile(laterMachineRegistry_, classAt(library(second)));
+        }
+        if (othersMayWrite) {
+            QVERIFY(::chmod(QFile::encodeName(machineRegistry_).constData(), 0666) == 0);
+        }
+        qputenv("XDG_CONFIG_DIRS", folders.arg(system_).toLocal8Bit());
+        // From the system folder, where a relative folder would find the files.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(system_);
+        const HRESULT created = createByRegisteredName();
+        QDir::setCurrent(previous);
+        QCOMPARE(created, HRESULT(status));
+    }
+
+    // Only an administrator may change the machine-wide file: an ordinary user is told so in
+    // plain words, and nothing is written anywhere.
+    void machineWideRegistrationNeedsAdministrator() {
+        if (::geteuid() == 0) {
+            QSKIP("an administrator may write every folder");
+        }
+        writeFile(machineRegistry_, QStringLiteral("[Other.Class]\n@=Other\n"));
+        const QByteArray before = contents(machineRegistry_);
+        QVERIFY(QFile::setPermissions(system_ + QStringLiteral("/first"),
+                                      QFile::ReadOwner | QFile::ExeOwner));
+        QFile::setPermissions(QFileInfo(machineRegistry_).absolutePath(),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        for (const BOOL install : {1, 0}) {
+            QCOMPARE(DllInstall(install, u"machine"), E_ACCESSDENIED);
+            const QString reason = lastReason();
+            QVERIFY2(reason.contains(QLatin1String("needs administrator rights")) &&
+                         reason.contains(machineRegistry_),
+                     qPrintable(reason));
+        }
+        QFile::setPermissions(QFileInfo(machineRegistry_).absolutePath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(contents(machineRegistry_), before);
+        QVERIFY(!QFileInfo::exists(registry_));
+        // A new folder under one the user cannot change is refused the same way.
+        qputenv("XDG_CONFIG_DIRS", (system_ + QStringLiteral("/first/new")).toLocal8Bit());
+        QCOMPARE(DllInstall(1, u"machine"), E_ACCESSDENIED);
+    }
+
+    void installScopes_data() {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("userFile");
+        QTest::newRow("user") << QStringLiteral("user") << S_OK << true;
+        QTest::newRow("machine in capitals") << QStringLiteral("MACHINE") << S_OK << false;
+        QTest::newRow("other scope") << QStringLiteral("everyone") << int(E_INVALIDARG) << false;
+        QTest::newRow("empty scope") << QString() << int(E_INVALIDARG) << false;
+    }
+    void installScopes() {
+        QFETCH(QString, scope);
+        QFETCH(int, status);
+        QFETCH(bool, userFile);
+        QCOMPARE(DllInstall(1, olestr(scope)), HRESULT(status));
+        QCOMPARE(QFileInfo::exists(registry_), userFile);
+        QCOMPARE(QFileInfo::exists(machineRegistry_), status == S_OK && !userFile);
+        if (status != S_OK) {
+            QVERIFY(!lastReason().isEmpty());
+        }
+        QCOMPARE(DllInstall(0, olestr(scope)), HRESULT(status));
+        QCOMPARE(createByRegisteredName(), CO_E_CLASSSTRING);
     }
 
     void registerEntersTheClassAndUnregisterRemovesExactlyThose() {

@@ -2,11 +2,14 @@
 """A host in Python (ctypes only) that opens the anatomical diagram editor for one admission,
 lending it a database connection made from a connection string.
 
-    python3 python_host.py LIBRARY CONNECTION-STRING [--no-show]
+    python3 python_host.py LIBRARY CONNECTION-STRING [--registered] [--no-show]
 
-LIBRARY is libprjTalvenDLL.so.1; CONNECTION-STRING is for instance
-"Provider=SQLite;Data Source=/var/lib/hospital" or an ODBC string. --no-show does everything but
-ShowForm and checks that the editor would read the connection back through the user object.
+LIBRARY is libprjTalvenDLL.so.1 (by path, or by name for the installed one); CONNECTION-STRING is
+for instance "Provider=SQLite;Data Source=/var/lib/hospital" or an ODBC string. The host first
+registers LIBRARY for the user; with --registered it uses the classes as they are registered
+already (by the package, for every user of the workstation) and says so when they are not.
+--no-show does everything but ShowForm and checks that the editor would read the connection back
+through the user object. Exit status 2: a class is not registered.
 """
 import ctypes
 import sys
@@ -14,6 +17,7 @@ from ctypes import POINTER, Structure, byref, c_int32, c_uint16, c_uint32, c_voi
 
 HRESULT = c_int32
 S_OK, DISP_E_EXCEPTION = 0, -2147352567
+CO_E_CLASSSTRING, REGDB_E_CLASSNOTREG = -2147221005, -2147221164
 VT_I4, VT_BSTR, VT_DISPATCH = 3, 8, 9
 DISPATCH_METHOD, DISPATCH_PROPERTYGET = 1, 2
 CLSCTX_INPROC_SERVER = 1
@@ -188,6 +192,13 @@ def read_utf16(pointer):
         address += 2
 
 
+def not_registered(status, name):
+    """Ends the host with status 2 when the class is not registered."""
+    if status in (CO_E_CLASSSTRING, REGDB_E_CLASSNOTREG):
+        print("%s: class not registered (0x%08x)" % (name, status & 0xFFFFFFFF), file=sys.stderr)
+        sys.exit(2)
+
+
 def main():
     global lib
     library, connection_string = sys.argv[1], sys.argv[2]
@@ -199,21 +210,28 @@ def main():
     lib.SysStringLen.argtypes = [c_void_p]
     lib.SysFreeString.argtypes = [c_void_p]
 
-    # Register the library's classes, then create the connection class by its registered name.
-    assert lib.DllRegisterServer() == S_OK
+    # Register the library's classes (unless they are already), then create the connection
+    # class by its registered name.
+    if "--registered" not in sys.argv:
+        assert lib.DllRegisterServer() == S_OK
     clsid = GUID()
-    assert lib.CLSIDFromProgID(utf16("prjTalvenDLL.Connection"), byref(clsid)) == S_OK
+    status = lib.CLSIDFromProgID(utf16("prjTalvenDLL.Connection"), byref(clsid))
     connection = c_void_p()
-    assert lib.CoCreateInstance(byref(clsid), None, CLSCTX_INPROC_SERVER, byref(IID_IDispatch),
-                                byref(connection)) == S_OK
+    if status == S_OK:
+        status = lib.CoCreateInstance(byref(clsid), None, CLSCTX_INPROC_SERVER,
+                                      byref(IID_IDispatch), byref(connection))
+    not_registered(status, "prjTalvenDLL.Connection")
+    assert status == S_OK
     call(connection, "Open", DISPATCH_METHOD, connection_string)
     assert call(connection, "State", DISPATCH_PROPERTYGET).value == 1
 
     user = HostUser(connection, "DR-0042", "DR. ELENA MARSH")
 
     diagram = c_void_p()
-    assert lib.CoCreateInstance(byref(CLSID_clsAnatomicalDiagram), None, CLSCTX_INPROC_SERVER,
-                                byref(IID__clsAnatomicalDiagram), byref(diagram)) == S_OK
+    status = lib.CoCreateInstance(byref(CLSID_clsAnatomicalDiagram), None, CLSCTX_INPROC_SERVER,
+                                  byref(IID__clsAnatomicalDiagram), byref(diagram))
+    not_registered(status, "prjTalvenDLL.clsAnatomicalDiagram")
+    assert status == S_OK
     # _clsAnatomicalDiagram's v-table after IDispatch's seven members: 8 put_mvarHospNum,
     # 10 put_mvarIdNum, 12 put_mvarGender, 14 put_mvarDepartment, 15 get_User,
     # 17 putref_User, 18 put_Side, 20 put_FrontBack, 22 ShowForm.

@@ -138,10 +138,17 @@ struct _clsAnatomicalDiagram {
 /* ---- In-process server entry points ---- */
 
 /* Enters the class, its registered name, its interface and its type library in the per-user
- * registry (see CoCreateInstance); SELFREG_E_CLASS when the registry cannot be written. */
+ * registry (see CoCreateInstance); SELFREG_E_CLASS when the registry cannot be written, with
+ * the reason for GetErrorInfo. */
 TALVEN_API HRESULT TALVEN_STDCALL DllRegisterServer(void);
 /* Removes exactly the entries DllRegisterServer makes; other entries stay. */
 TALVEN_API HRESULT TALVEN_STDCALL DllUnregisterServer(void);
+/* Registers (install true) or unregisters the classes for scope u"user", as DllRegisterServer
+ * and DllUnregisterServer do, or u"machine": in the machine-wide registry that every user of
+ * the workstation reads after their own (/etc/xdg/talven-com/classes.ini, see XDG_CONFIG_DIRS).
+ * E_ACCESSDENIED when only an administrator may change that file, E_INVALIDARG for another
+ * scope, SELFREG_E_CLASS for any other failure; the reason is kept for GetErrorInfo. */
+TALVEN_API HRESULT TALVEN_STDCALL DllInstall(BOOL install, LPCOLESTR scope);
 /* The class factory (IID_IClassFactory or IID_IUnknown) of CLSID_clsAnatomicalDiagram or
  * CLSID_Connection; CLASS_E_CLASSNOTAVAILABLE for any other class. */
 TALVEN_API HRESULT TALVEN_STDCALL DllGetClassObject(REFCLSID clsid, REFIID riid, void** object);

@@ -2,6 +2,7 @@
 
 #include "platform/com/registry_text.h"
 #include "platform/os/private_files.h"
+#include "platform/os/shared_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,55 +66,130 @@ bool readText(const QString& path, QString* text, QString* error) {
     return true;
 }
 
+QString relativePath() {
+    return QStringLiteral("/talven-com/classes.ini");
+}
+
+// A plain sentence for an ordinary user asking for what only an administrator may do.
+RegistryOutcome needsAdministrator(const QString& path) {
+    return {QStringLiteral("Registration for every user of this workstation needs administrator "
+                           "rights: the machine-wide class registry %1 can be changed only by an "
+                           "administrator.")
+                .arg(path),
+            true};
+}
+
+RegistryOutcome failed(const QString& reason, bool denied, RegistryScope scope,
+                       const QString& path) {
+    if (denied && scope == RegistryScope::Machine) {
+        return needsAdministrator(path);
+    }
+    return {reason};
+}
+
 // Reads the file, lets the edit change its text and replaces the file with the result in one
 // step, under the file's lock so that two registering processes do not undo each other.
-bool editRegistry(const std::function<void(RegistryText&)>& edit, bool createFile, QString* error) {
-    const QString path = registryFilePath();
+RegistryOutcome editRegistry(const std::function<void(RegistryText&)>& edit, bool createFile,
+                             RegistryScope scope) {
+    const QString path = registryFilePath(scope);
+    const bool machine = scope == RegistryScope::Machine;
     if (!createFile && !QFileInfo::exists(path)) {
-        return true;
+        return {};
     }
-    if (const QString problem = os::makeFolders(QFileInfo(path).absolutePath());
-        !problem.isEmpty()) {
-        fail(error, QStringLiteral("Cannot create the folder of %1: %2").arg(path, problem));
-        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (machine && !os::mayChangeFolder(folder)) {
+        return needsAdministrator(path);
+    }
+    if (machine) {
+        if (const os::SharedWriteOutcome made = os::makeSharedFolders(folder); !made.ok()) {
+            return failed(made.problem, made.denied, scope, path);
+        }
+    } else if (const QString problem = os::makeFolders(folder); !problem.isEmpty()) {
+        return {QStringLiteral("Cannot create the folder of %1: %2").arg(path, problem)};
     }
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(LockWaitMilliseconds)) {
-        fail(error, QStringLiteral("The class registry %1 is locked").arg(path));
-        return false;
+        return failed(QStringLiteral("The class registry %1 is locked").arg(path),
+                      lock.error() == QLockFile::PermissionError, scope, path);
     }
     QString before;
-    if (!readText(path, &before, error)) {
-        return false;
+    QString problem;
+    if (!readText(path, &before, &problem)) {
+        return {problem};
     }
-    RegistryText text(before.isEmpty() ? QString(NewFileComment) : before);
+    RegistryText text(before.isEmpty() && !machine ? QString(NewFileComment) : before);
     edit(text);
     const QString after = text.text();
     if (after == before) {
-        return true;
+        return {};
+    }
+    if (machine && after.trimmed().isEmpty()) {
+        // Nothing of anyone's is left: no file stays behind an uninstalled component.
+        if (!QFile::remove(path) && QFileInfo::exists(path)) {
+            return failed(QStringLiteral("Cannot remove the class registry %1").arg(path), true,
+                          scope, path);
+        }
+        return {};
+    }
+    if (machine) {
+        if (const os::SharedWriteOutcome written = os::writeSharedFile(path, after.toUtf8());
+            !written.ok()) {
+            return failed(
+                QStringLiteral("Cannot write the class registry %1: %2").arg(path, written.problem),
+                written.denied, scope, path);
+        }
+        return {};
     }
     if (const os::WriteOutcome written = os::writePrivateFile(path, after.toUtf8(), true);
         !written.ok()) {
-        fail(error,
-             QStringLiteral("Cannot write the class registry %1: %2").arg(path, written.problem));
-        return false;
+        return {
+            QStringLiteral("Cannot write the class registry %1: %2").arg(path, written.problem)};
     }
-    return true;
+    return {};
+}
+
+std::optional<QString> readFrom(const QString& path, const QString& key, const QString& name) {
+    QString text;
+    if (!readText(path, &text, nullptr)) {
+        // Undecodable lines are someone else's; the values this reads are plain text.
+        const os::ReadOutcome read = os::readRegularFile(path, LargestRegistry);
+        if (!read.bytes) {
+            return std::nullopt;
+        }
+        text = QString::fromUtf8(*read.bytes);
+    }
+    return RegistryText(text).value(key, valueName({key, name, {}}));
 }
 
 } // namespace
 
-QString registryFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/talven-com/classes.ini");
+QString registryFilePath(RegistryScope scope) {
+    if (scope == RegistryScope::Machine) {
+        const QStringList machine = machineRegistryFilePaths();
+        return machine.isEmpty() ? QStringLiteral("/etc/xdg") + relativePath() : machine.first();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + relativePath();
 }
 
-bool writeRegistry(const QList<RegistryValue>& values, QString* error) {
+QStringList machineRegistryFilePaths() {
+    const QString folders = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    QStringList paths;
+    for (const QString& folder : folders.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        // A relative folder would be looked for in whatever folder the host runs in.
+        if (QDir::isAbsolutePath(folder)) {
+            paths.append(QDir::cleanPath(folder) + relativePath());
+        }
+    }
+    if (folders.isEmpty()) {
+        paths.append(QStringLiteral("/etc/xdg") + relativePath());
+    }
+    return paths;
+}
+
+RegistryOutcome writeRegistry(const QList<RegistryValue>& values, RegistryScope scope) {
     for (const RegistryValue& value : values) {
         if (!writable(value)) {
-            fail(error,
-                 QStringLiteral("A registry value cannot hold a line break: %1").arg(value.key));
-            return false;
+            return {QStringLiteral("A registry value cannot hold a line break: %1").arg(value.key)};
         }
     }
     return editRegistry(
@@ -122,30 +198,32 @@ bool writeRegistry(const QList<RegistryValue>& values, QString* error) {
                 text.setValue(value.key, valueName(value), value.data);
             }
         },
-        true, error);
+        true, scope);
 }
 
-bool removeFromRegistry(const QList<RegistryValue>& values, QString* error) {
+RegistryOutcome removeFromRegistry(const QList<RegistryValue>& values, RegistryScope scope) {
     return editRegistry(
         [&values](RegistryText& text) {
             for (const RegistryValue& value : values) {
                 text.removeValue(value.key, valueName(value));
             }
         },
-        false, error);
+        false, scope);
 }
 
 std::optional<QString> readRegistry(const QString& key, const QString& name) {
-    QString text;
-    if (!readText(registryFilePath(), &text, nullptr)) {
-        // Undecodable lines are someone else's; the values this reads are plain text.
-        const os::ReadOutcome read = os::readRegularFile(registryFilePath(), LargestRegistry);
-        if (!read.bytes) {
-            return std::nullopt;
-        }
-        text = QString::fromUtf8(*read.bytes);
+    if (std::optional<QString> own = readFrom(registryFilePath(), key, name)) {
+        return own;
     }
-    return RegistryText(text).value(key, valueName({key, name, {}}));
+    for (const QString& path : machineRegistryFilePaths()) {
+        if (!os::trustedSharedFile(path)) {
+            continue;
+        }
+        if (std::optional<QString> shared = readFrom(path, key, name)) {
+            return shared;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace talven::com
