@@ -643,15 +643,18 @@ private slots:
         QTest::addColumn<bool>("savedSince");
         QTest::addColumn<int>("clockMinutes"); // the other workstation's clock against ours
         QTest::addColumn<bool>("declinedThenExitNo");
-        QTest::newRow("stored image unchanged") << false << 0 << false;
-        QTest::newRow("saved since, clock ahead") << true << 10 << false;
-        QTest::newRow("saved since, clock behind") << true << -10 << false;
-        QTest::newRow("replace declined, Exit No") << true << -10 << true;
+        QTest::addColumn<QString>("otherDoctor"); // empty: same doctor, same TransDate
+        QTest::newRow("stored image unchanged") << false << 0 << false << "DR-B";
+        QTest::newRow("saved since, clock ahead") << true << 10 << false << "DR-B";
+        QTest::newRow("saved since, clock behind") << true << -10 << false << "DR-B";
+        QTest::newRow("saved since, same doctor and time") << true << 0 << false << "";
+        QTest::newRow("replace declined, Exit No") << true << -10 << true << "DR-B";
     }
     void restoredDraftOverAnotherSave() {
         QFETCH(bool, savedSince);
         QFETCH(int, clockMinutes);
         QFETCH(bool, declinedThenExitNo);
+        QFETCH(QString, otherDoctor);
         TestDatabase db;
         QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
         lendDatabase(db);
@@ -663,9 +666,13 @@ private slots:
         const QImage drawn = f.Picture1->raster().copy();
         const QByteArray others = bitmapFile(filled(Qt::green));
         const auto otherSaves = [&] {
+            if (otherDoctor.isEmpty()) {
+                return db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET PatImage = ?"),
+                              {others});
+            }
             return db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
                                          "TransDate = ?, PatImage = ?"),
-                          {QStringLiteral("DR-B"),
+                          {otherDoctor,
                            QDateTime::currentDateTime()
                                .addSecs(clockMinutes * 60)
                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
@@ -692,7 +699,8 @@ private slots:
         QCOMPARE(answers.asked.size(), 1);
         const QString offer = answers.asked.first().prompt;
         QCOMPARE(offer.contains(QStringLiteral("stored image is newer")), savedSince);
-        QCOMPARE(offer.contains(QStringLiteral("by DR-B")), savedSince);
+        const QString by = QStringLiteral("by ") + (otherDoctor.isEmpty() ? "DR-1" : otherDoctor);
+        QCOMPARE(offer.contains(by), savedSince);
         QCOMPARE(f.Picture1->raster(), drawn);
         QTest::mouseClick(f.cmdSave, Qt::LeftButton);
         const QByteArray storedNow =
@@ -702,7 +710,7 @@ private slots:
                 .toByteArray();
         if (savedSince) {
             QCOMPARE(answers.asked.size(), 2);
-            QVERIFY2(answers.asked.at(1).prompt.contains(QStringLiteral("DR-B")),
+            QVERIFY2(answers.asked.at(1).prompt.contains(by),
                      qPrintable(answers.asked.at(1).prompt));
             QCOMPARE(storedNow, others);
             QCOMPARE(f.blnChangedFB, True);
