@@ -48,7 +48,7 @@ QString newerNote(const QDateTime& at, const QString& doctorId) {
 // not shown. The others are offered, a question for each window, the latest first; a canvas
 // restored from one window's draft leaves the other windows' drafts of it for the next opening.
 void frmAnatomicalDiagram::offerDrafts() {
-    // Drafts by window, in the order of their latest writing.
+    // The drafts found, by window; the windows are asked about by their latest drawing.
     std::map<QString, std::vector<Found>> byWindow;
     for (const CanvasParts& parts : {frontBackParts(), sideParts()}) {
         const QString name = draftNameOf(parts);
