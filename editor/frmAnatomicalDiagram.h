@@ -162,6 +162,10 @@ public:
     void rememberStoredRow(const QString& fileName, const StoredRow& row,
                            const QByteArray& imageHash = QByteArray());
     QByteArray storedImageHashSeen(const QString& fileName) const;
+    // Whether the loads running now are the opening's: only a failure of those means the window
+    // could not read a stored image it was to be drawn on (a print command's reload that fails
+    // leaves what the window read at opening as it was).
+    bool openingStoredDiagrams() const { return openingStoredDiagrams_; }
 
     // ---- Report printing ----
     // Reads the patient details of the stored image fileName of this admission into the
@@ -207,6 +211,16 @@ public:
     // Whether the canvas holds anything the database does not, by its flags: a change, or a
     // clear whose deletion has not been done since.
     bool hasUnsavedChanges(const CanvasParts& parts) const;
+
+    // Every change of a canvas's drawing is counted. A save or print command notes the count
+    // when it reads a canvas's image (or, for a canvas it does not store, when it starts); what
+    // reaches the canvas after that, through the events the command lets in, is not in what it
+    // stored.
+    void noteDrawingRead(const toolkit::PictureBox* canvas);
+    bool drawnSinceRead(const toolkit::PictureBox* canvas) const;
+    // Keeps such drawing as unsaved: the canvas counts as changed, the window as dirty, and its
+    // draft is kept up to date.
+    void keepDrawingUnsaved(const CanvasParts& parts);
 
     // The note being typed is part of the drawing: stamped as a text click would stamp it (on
     // its own canvas, in the text colour), so it is saved, printed and counted as a change. A
@@ -260,6 +274,8 @@ private:
     void offerDrafts();
     void restoreDraft(const CanvasParts& parts, const drafts::Draft& draft);
     void draftChanged(const CanvasParts& parts);
+    void draftDue(const CanvasParts& parts);
+    void noteDrawingChanged(const CanvasParts& parts);
     void writeDrafts();
     void finishDrafts();
     // Tells the physician, once a showing, that drafts cannot be kept and why.
@@ -338,12 +354,31 @@ private:
     // running (saveOrPrint: the handler is one).
     void commandButtonClicked(toolkit::CommandButton* button, const std::function<void()>& handler,
                               bool saveOrPrint);
+    // Runs a save or print command (button: the one clicked, or none for the close box); the
+    // clicks it lets in wait until it has ended, and are dropped when the handler says the
+    // window closes.
+    void runAsCommand(toolkit::CommandButton* button, const std::function<bool()>& handler);
     // The raster as a draft keeps it: with the note being typed on it stamped into the copy.
     QImage draftRaster(const CanvasParts& parts);
 
     QHash<QString, StoredRow> storedRowsSeen_;
     QHash<QString, QByteArray> storedImageHashesSeen_;
+    bool openingStoredDiagrams_ = false;
 
+    quint64 drawingChangesFB_ = 0;
+    quint64 drawingChangesSide_ = 0;
+    quint64 drawingReadFB_ = 0;
+    quint64 drawingReadSide_ = 0;
+    // The drawing count up to which the physician has been told that drawing is not stored.
+    quint64 drawingToldFB_ = 0;
+    quint64 drawingToldSide_ = 0;
+
+public:
+    // Whether drawing that reached a canvas after its image was read has been told to the
+    // physician already (so a command that checks twice tells once); marks it told.
+    bool tellDrawingSinceRead(const toolkit::PictureBox* canvas);
+
+private:
     bool pointerMovesTaken_ = false;
     bool hostCompressedPointerMoves_ = true;
 };

@@ -38,18 +38,11 @@ void deleteWindow() {
 }
 
 // The two views are two rows of the image table and two drafts: under one name they would
-// overwrite each other. Names that differ only in case or trailing spaces are the same row on
-// SQL Server's usual collations.
+// overwrite each other.
 void refuseSharedFileName(clsAnatomicalDiagram& diagram) {
     const QString frontBack = diagram.FrontBack();
     const QString side = diagram.Side();
-    const auto rowKey = [](QString name) {
-        while (name.endsWith(u' ')) {
-            name.chop(1);
-        }
-        return name.toCaseFolded();
-    };
-    if (rowKey(frontBack) != rowKey(side)) {
+    if (!nameTheSameImage(frontBack, side)) {
         return;
     }
     throw toolkit::ToolkitError(
@@ -63,6 +56,16 @@ void refuseSharedFileName(clsAnatomicalDiagram& diagram) {
 }
 
 } // namespace
+
+bool nameTheSameImage(const QString& first, const QString& second) {
+    const auto rowKey = [](QString name) {
+        while (name.endsWith(u' ')) {
+            name.chop(1);
+        }
+        return name.toCaseFolded();
+    };
+    return rowKey(first) == rowKey(second);
+}
 
 clsAnatomicalDiagram* objAD() {
     if (!heldDiagram()) {

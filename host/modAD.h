@@ -31,6 +31,10 @@ struct ShowFormOutcome {
 // failure comes back as the outcome.
 ShowFormOutcome showEditorFor(clsAnatomicalDiagram* diagram);
 
+// Whether two stored file names name the same row of the image table: names that differ only in
+// case or trailing spaces do on SQL Server's usual collations.
+bool nameTheSameImage(const QString& first, const QString& second);
+
 // Folder that plays the system drive: the system directory's path up to its first backslash.
 QString GetWindowsDrive();
 // Its last steps: of the buffer the system call filled, the first length characters (all of

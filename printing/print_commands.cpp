@@ -8,6 +8,7 @@
 #include "printing/print_parts.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
+#include "storage/separate_file_names.h"
 
 namespace talven {
 
@@ -20,6 +21,14 @@ QString frontBackName() {
 }
 QString sideName() {
     return objAD()->Side();
+}
+
+// The print run closes the window, but not over drawing that reached a canvas after its image
+// was read.
+void closeUnlessDrawnMeanwhile(frmAnatomicalDiagram& form) {
+    if (!drawingArrivedMeanwhile(form, QStringLiteral("the window stays open"))) {
+        form.Unload();
+    }
 }
 
 void reportFailure(frmAnatomicalDiagram& form, const QString& description) {
@@ -36,6 +45,9 @@ void printButton(frmAnatomicalDiagram& form, const PrintParts& page) {
         MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
         return;
     }
+    // What the canvases hold now is what the page saves, or holds as stored already.
+    form.noteDrawingRead(form.Picture1);
+    form.noteDrawingRead(form.Picture2);
     runPrintCommand(form, [&] {
         // Without a printer nothing is saved or reloaded for a page that cannot be printed.
         Printer().checkReady();
@@ -94,7 +106,7 @@ void frmAnatomicalDiagram::PrintDiagrams() {
         PrintSidePage();
     }
     setMousePointer(vbDefault);
-    Unload();
+    closeUnlessDrawnMeanwhile(*this);
 }
 
 // Deletes what was cleared, saves what was changed, reloads both stored images, prints them
@@ -105,15 +117,22 @@ void frmAnatomicalDiagram::cmdSavePrintClose_Click() {
         Printer().checkReady();
         setMousePointer(vbHourglass);
         DoEvents();
-        if (!saveChanges(*this)) {
+        // The stored images go onto the canvases only when they hold nothing more.
+        if (!saveEverything(*this, QStringLiteral("nothing was printed and the window stays "
+                                                  "open"))) {
             setMousePointer(vbDefault);
             return;
         }
+        requireSeparateFileNames();
         storedPictureShownFB_ = LoadStoredImage(*this, Picture1, objAD()->FrontBack());
         storedPictureShownSide_ = LoadStoredImage(*this, Picture2, objAD()->Side());
         PrintDiagrams();
         setMousePointer(vbDefault);
-        Unload();
+        // The print run has closed the window already, unless it was cancelled at its question
+        // or kept open for drawing not stored.
+        if (isLoaded() && isVisible()) {
+            closeUnlessDrawnMeanwhile(*this);
+        }
     });
 }
 

@@ -9,6 +9,7 @@
 #include "printing/report_layout.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
+#include "storage/separate_file_names.h"
 
 namespace talven {
 
@@ -22,9 +23,19 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
     if (*page.requested) {
         form.setMousePointer(vbHourglass);
         DoEvents();
+        // A stroke the pump let in is saved with the page's view, also one still being drawn:
+        // the reload below would otherwise paint over it.
+        if (form.drawnSinceRead(page.view.canvas)) {
+            form.keepDrawingUnsaved(page.view);
+        }
+        requireSeparateFileNames();
         // A failed save has shown its message. The page stops there: the drawing stays in the
-        // window instead of being replaced by the old stored image and printed.
+        // window instead of being replaced by the old stored image and printed. So does drawing
+        // that reached the canvas while it was being saved.
         if (*page.view.changed && !saveCanvas(form, page.view)) {
+            if (!form.lastSaveFailed(page.view)) {
+                drawingArrivedMeanwhile(form, QStringLiteral("the page was not printed"));
+            }
             form.setMousePointer(vbDefault);
             return;
         }

@@ -5,6 +5,8 @@
 #include "storage/database_wait.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
+#include "storage/saves_made_here.h"
+#include "storage/separate_file_names.h"
 
 namespace talven {
 
@@ -14,6 +16,7 @@ bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName) {
     try {
         const QString idNum = objAD()->mvarIdNum;
         const data::Connection connection = hostConnection();
+        requireSeparateFileNames();
         connection.recovering([&] {
             const DatabaseWait wait;
             connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage "
@@ -21,6 +24,7 @@ bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName) {
                                {idNum, fileName});
         });
         form.rememberStoredRow(fileName, StoredRow::none());
+        rememberSaveMadeHere(form.strDrive, idNum, fileName, StoredRow::none());
         return true;
     } catch (...) {
         showCurrentFailure();

@@ -12,6 +12,7 @@
 #include "storage/database_wait.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_failure.h"
 #include "storage/scratch_file_lock.h"
 #include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
@@ -108,10 +109,27 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         // Held until the file is gone again, also when the load fails.
         const ScratchFileLock held(path);
         LoadFile file(path);
-        stream.SaveToFile(file.path(), adSaveCreateOverWrite);
+        const QString view = form.viewNameOf(target);
+        onScratchFile(QStringLiteral("The stored %1 could not be opened: their image could not "
+                                     "be written to a scratch file.")
+                          .arg(view),
+                      [&] { stream.SaveToFile(file.path(), adSaveCreateOverWrite); });
         file.markWritten();
 
-        target->setPicture(toolkit::LoadPicture(file.path()));
+        try {
+            target->setPicture(toolkit::LoadPicture(file.path()));
+        } catch (const toolkit::ToolkitError& failure) {
+            // 481: the picture reader's "Invalid picture"; anything else is the file's.
+            throw toolkit::ToolkitError(
+                failure.Number(),
+                (failure.Number() == 481
+                     ? QStringLiteral("The stored %1 could not be opened: what is stored is not "
+                                      "a picture this editor can read, or it is damaged.")
+                     : QStringLiteral("The stored %1 could not be opened: their image could "
+                                      "not be read back from its scratch file."))
+                        .arg(view) +
+                    QStringLiteral("\n\nDetails: ") + failure.Description());
+        }
 
         file.Kill();
         rs.Close();
@@ -119,8 +137,11 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         form.rememberStoredRow(fileName, row, drafts::imageHashOf(imageBytes));
         return true;
     } catch (...) {
-        // A save of this view asks before it replaces what could not be read.
-        form.rememberStoredRow(fileName, StoredRow::unread());
+        // A save of this view asks before it replaces what could not be read at opening. A
+        // print command's reload that fails says nothing of what the canvas was drawn on.
+        if (form.openingStoredDiagrams()) {
+            form.rememberStoredRow(fileName, StoredRow::unread());
+        }
         showCurrentFailure();
         return false;
     }

@@ -36,7 +36,9 @@ bool needsReplaceQuestion(const StoredRow& openedWith, const StoredRow& storedNo
 }
 
 bool askToReplaceStoredImage(const QString& viewName, const StoredRow& openedWith,
-                             const StoredRow& storedNow) {
+                             const StoredRow& storedNow, bool madeHere) {
+    const QString elsewhere = madeHere ? QStringLiteral("in another window of this workstation")
+                                       : QStringLiteral("on another workstation");
     QString prompt;
     if (openedWith.state == StoredRow::State::Unread) {
         prompt = QStringLiteral("The stored %1 of this admission (saved%2) could not be read when "
@@ -45,17 +47,18 @@ bool askToReplaceStoredImage(const QString& viewName, const StoredRow& openedWit
                                 "window?")
                      .arg(viewName, whoAndWhen(storedNow));
     } else if (storedNow.state == StoredRow::State::None) {
-        prompt = QStringLiteral("The stored %1 of this admission were deleted on another "
-                                "workstation after this window opened them.\n\nDo you want to "
-                                "store the drawing in this window?")
-                     .arg(viewName);
+        prompt = QStringLiteral("The stored %1 of this admission were deleted %2 after this "
+                                "window opened them.\n\nDo you want to store the drawing in this "
+                                "window?")
+                     .arg(viewName, elsewhere);
     } else {
-        prompt = QStringLiteral("The %1 of this admission were saved%2 on another workstation "
-                                "after this window opened them.\n\nDo you want to replace that "
-                                "drawing with the one in this window?")
-                     .arg(viewName, whoAndWhen(storedNow));
+        prompt = QStringLiteral("The %1 of this admission were saved%2 %3 after this window "
+                                "opened them.\n\nDo you want to replace that drawing with the one "
+                                "in this window?")
+                     .arg(viewName, whoAndWhen(storedNow), elsewhere);
     }
-    return MsgBox(prompt + KeptIfNo, vbYesNo + vbExclamation,
+    // Return keeps the other drawing: replacing it takes a deliberate Yes.
+    return MsgBox(prompt + KeptIfNo, vbYesNo + vbExclamation + vbDefaultButton2,
                   QStringLiteral("Anatomical Diagram")) == vbYes;
 }
 

@@ -27,6 +27,12 @@ bool saveCanvas(frmAnatomicalDiagram& form, const frmAnatomicalDiagram::CanvasPa
         form.canvasSaveFailed(parts.canvas);
         return false;
     }
+    if (form.drawnSinceRead(parts.canvas)) {
+        // The row holds the image as it was read; what reached the canvas while the save let
+        // events in is still only in the window.
+        form.keepDrawingUnsaved(parts);
+        return false;
+    }
     form.canvasSaved(parts.canvas);
     // The store lowered blnDirty; the other canvas may still hold what is not stored.
     const frmAnatomicalDiagram::CanvasParts other =

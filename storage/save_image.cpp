@@ -12,9 +12,12 @@
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/replace_question.h"
+#include "storage/saves_made_here.h"
+#include "storage/scratch_failure.h"
 #include "storage/scratch_file_lock.h"
 #include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
+#include "storage/separate_file_names.h"
 
 #include <optional>
 
@@ -40,7 +43,14 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         requirePrivateScratchFolder(path);
         // Held until the image is in the stream: nobody else's picture can be read back.
         std::optional<ScratchFileLock> held(std::in_place, path);
-        SavePicture(canvas->Image(), path);
+        // What is drawn from here on (the questions below let queued input in) is not in the
+        // image stored.
+        form.noteDrawingRead(canvas);
+        const QString notStored =
+            QStringLiteral("The drawing on the %1 could not be written to a scratch file, so it "
+                           "was not stored.")
+                .arg(form.viewNameOf(canvas));
+        onScratchFile(notStored, [&] { SavePicture(canvas->Image(), path); });
 
         if (LoadPicture(path).isNull()) {
             MsgBox(QStringLiteral("Invalid Picture File!"), vbOKOnly, QStringLiteral("Oops!"));
@@ -51,7 +61,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         Stream stream;
         stream.Type = adTypeBinary;
         stream.Open();
-        stream.LoadFromFile(path);
+        onScratchFile(notStored, [&] { stream.LoadFromFile(path); });
         held.reset();
         const ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode,
                                     fileName, stream.Read(adReadAll)};
@@ -69,12 +79,17 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
             agreed = now;
             if (needsReplaceQuestion(*openedWith, now)) {
                 DoEvents();
-                if (!askToReplaceStoredImage(form.viewNameOf(canvas), *openedWith, now)) {
+                if (!askToReplaceStoredImage(
+                        form.viewNameOf(canvas), *openedWith, now,
+                        madeHere(form.strDrive, values.idNum, values.fileName, now))) {
                     form.blnSaveOK = False;
                     return;
                 }
             }
         }
+        // The names are read again at the last moment: a host that changed them during the
+        // questions gets its error before anything is written.
+        requireSeparateFileNames();
         StoreOutcome outcome;
         for (int round = 1;; ++round) {
             outcome = connection.recovering([&] {
@@ -92,13 +107,16 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
                                        .arg(form.viewNameOf(canvas)));
             }
             DoEvents();
-            if (!askToReplaceStoredImage(form.viewNameOf(canvas), *openedWith, outcome.row)) {
+            if (!askToReplaceStoredImage(
+                    form.viewNameOf(canvas), *openedWith, outcome.row,
+                    madeHere(form.strDrive, values.idNum, values.fileName, outcome.row))) {
                 form.blnSaveOK = False;
                 return;
             }
             agreed = outcome.row;
         }
         form.rememberStoredRow(fileName, outcome.row, drafts::imageHashOf(values.image));
+        rememberSaveMadeHere(form.strDrive, values.idNum, fileName, outcome.row);
 
         form.blnDirty = False;
         form.blnSaveOK = True;

@@ -333,7 +333,8 @@ private slots:
         QTest::mouseClick(fx.form.cmdExit, Qt::LeftButton);
         setMsgBoxResponder(previous);
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[1], QStringLiteral("Operation is not allowed when the object is closed."));
+        QCOMPARE(shown[1], QStringLiteral("Operation is not allowed when the object is closed.\n\n"
+                                          "The drawing stays in the window; Save tries again."));
         QVERIFY(fx.form.isLoaded());
         QCOMPARE(fx.form.blnChangedFB, True);
         QCOMPARE(fx.form.blnDirty, True);

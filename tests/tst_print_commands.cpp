@@ -4,10 +4,14 @@
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/printer.h"
 #include "platform/toolkit/recording_printer.h"
+#include "storage/scratch_file_lock.h"
 #include "support/admissions.h"
 #include "support/editor_fixture.h"
 
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -537,6 +541,185 @@ private slots:
         QCOMPARE(bench.jobs().size(), 1 + jobs);
         QCOMPARE(bench.prompts().count(NextPage), questions);
         QCOMPARE(bench.prompts().size(), questions);
+    }
+
+    // Drawing that reaches a canvas after its image was read for a save (handled at a question
+    // the save asks, or queued while the database wrote) is not in what was stored, and stays
+    // unsaved: the row holds the image as read, the view stays changed, the window dirty, its
+    // draft kept; no command closes the window or puts the stored image over it, and the
+    // physician is told why the command stopped.
+    void drawingDuringASaveStaysUnsaved_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("Save, at the replace question") << "cmdSave"
+                                                       << "question" << false << 0;
+        QTest::newRow("Exit Yes, at the replace question") << "cmdExit"
+                                                           << "question" << true << 0;
+        QTest::newRow("Exit Yes, queued during the write") << "cmdExit"
+                                                           << "write" << true << 0;
+        QTest::newRow("Exit Yes, begun during the write and still drawn")
+            << "cmdExit"
+            << "write, held" << true << 0;
+        QTest::newRow("Save, Print and Close, at the replace question") << "cmdSavePrintClose"
+                                                                        << "question" << true << 0;
+        QTest::newRow("Save, Print and Close, queued during the write") << "cmdSavePrintClose"
+                                                                        << "write" << true << 0;
+        QTest::newRow("print button, at the replace question") << "cmdPrintFrontBack"
+                                                               << "question" << true << 0;
+    }
+    void drawingDuringASaveStaysUnsaved() {
+        QFETCH(QString, command);
+        QFETCH(QString, when);
+        QFETCH(bool, told);
+        QFETCH(int, jobs);
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        PictureBox* canvas = f.Picture1;
+        drawOn(canvas);
+        // The late stroke: a line across the lower part of the canvas.
+        const QPoint from = EditorFixture::at(3000, 9000);
+        const QPoint to = EditorFixture::at(9000, 9000);
+        const QPoint middle = EditorFixture::at(6000, 9000);
+        if (when == QLatin1String("question")) {
+            QVERIFY(bench.db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET "
+                                                "DoctorID = 'DR-OTHER', TransDate = "
+                                                "'2026-12-26 09:41:00' WHERE FileName = "
+                                                "'FB_test'")));
+        } else {
+            // Posted from inside the database's write, as pointer input arriving while the
+            // window waits on it.
+            sqlite3* handle =
+                *static_cast<sqlite3* const*>(bench.db.db().driver()->handle().constData());
+            static QPointer<QWidget> target;
+            static bool released = true;
+            target = canvas;
+            released = when == QLatin1String("write");
+            QCOMPARE(sqlite3_create_function(
+                         handle, "late_stroke", 0, SQLITE_UTF8, nullptr,
+                         [](sqlite3_context* context, int, sqlite3_value**) {
+                             const QPointF a = EditorFixture::at(3000, 9000);
+                             const QPointF b = EditorFixture::at(9000, 9000);
+                             const auto post = [](QEvent::Type type, QPointF at,
+                                                  Qt::MouseButton button, Qt::MouseButtons held) {
+                                 QCoreApplication::postEvent(
+                                     target, new QMouseEvent(type, at, target->mapToGlobal(at),
+                                                             button, held, {}));
+                             };
+                             post(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+                             post(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+                             post(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+                             if (released) {
+                                 post(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+                             }
+                             sqlite3_result_int(context, 0);
+                         },
+                         nullptr, nullptr),
+                     SQLITE_OK);
+            QVERIFY(bench.db.run(QStringLiteral("CREATE TRIGGER patient_data.late_stroke AFTER "
+                                                "UPDATE ON tbpatientimage BEGIN SELECT "
+                                                "late_stroke(); END")));
+        }
+        QStringList asked;
+        const MsgBoxResponder previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            asked.append(request.prompt);
+            if (request.prompt.contains(QStringLiteral("after this window opened them"))) {
+                const auto send = [canvas](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                                           Qt::MouseButtons held) {
+                    QMouseEvent event(type, at, canvas->mapToGlobal(QPointF(at)), button, held, {});
+                    QApplication::sendEvent(canvas, &event);
+                };
+                send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+                send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+                send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+                send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            }
+            const int buttons = request.buttons & 7;
+            return buttons == vbYesNo || buttons == vbYesNoCancel ? vbYes : vbOK;
+        });
+        const auto restore = qScopeGuard([&] { setMsgBoxResponder(previous); });
+        click(f.findChild<QWidget*>(command));
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+
+        QVERIFY2(f.isLoaded() && f.isVisible(), qPrintable(asked.join(u'|')));
+        QCOMPARE(f.blnChangedFB, True);
+        QCOMPARE(f.blnDirty, True);
+        QVERIFY2(EditorFixture::pixelAt(canvas, 6000, 9000) == QColor(Qt::black),
+                 qPrintable(asked.join(u'|')));
+        const QImage stored = storedBitmap(bench.db, QStringLiteral("FB_test"));
+        QCOMPARE(bench.doctorOf(QStringLiteral("FB_test")).toString(), QStringLiteral("DR-7"));
+        QCOMPARE(stored.pixelColor(middle), QColor(Qt::blue));
+        QCOMPARE(stored.pixelColor(EditorFixture::at(9000, 6000)), QColor(Qt::black));
+        const QString notStored = QStringLiteral("is not stored yet");
+        QCOMPARE(asked.filter(notStored).size(), told ? 1 : 0);
+        QCOMPARE(bench.jobs().size(), jobs);
+        // Kept for the next opening: the draft holds it, and Exit asks.
+        f.writeDraftsNow();
+        QVERIFY(!QDir(talven::os::systemDirectory() + QStringLiteral("/drafts"))
+                     .entryList(QDir::Files)
+                     .isEmpty());
+        asked.clear();
+        setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            asked.append(request.prompt);
+            return vbCancel;
+        });
+        click(f.cmdExit);
+        QCOMPARE(asked, QStringList{QStringLiteral("Do you want to save the changes before "
+                                                   "closing the application?")});
+    }
+
+    // A print button clicked twice while Save runs (its event pump lets the clicks in) prints
+    // once, after the save.
+    void buttonClickedTwiceDuringACommandRunsOnceAfterIt() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        drawOn(fx.form.Picture1);
+        QVariant doctorWhenPrinted;
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(0, fx.form.cmdPrintFrontBack, [&] {
+                click(fx.form.cmdPrintFrontBack);
+                QCOMPARE(bench.jobs().size(), 0); // not while the save runs
+            });
+        }
+        click(fx.form.cmdSave);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(bench.prompts(), QStringList());
+        QCOMPARE(bench.jobs().size(), 1);
+        QCOMPARE(bench.doctorOf(QStringLiteral("FB_test")).toString(), QStringLiteral("DR-7"));
+        QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // A print command's reload that fails for a passing reason (here its scratch file is held
+    // by another editor) is told and prints no page, but says nothing of the opening: the view
+    // was read then, so its next save asks no question about an image the window never read.
+    void failedPrintReloadIsNoFailedOpening() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        {
+            const ScratchFileLock held(fx.form.strDrive + QStringLiteral("\\FB_test.bmp"));
+            click(fx.form.cmdPrintFrontBack);
+        }
+        QCOMPARE(bench.asked.size(), 2);
+        QCOMPARE(bench.asked.last().prompt, FrontBackMissing);
+        QVERIFY(bench.jobs().isEmpty());
+        bench.asked.clear();
+        drawOn(fx.form.Picture1);
+        click(fx.form.cmdSave);
+        QCOMPARE(bench.prompts(), QStringList());
+        QCOMPARE(bench.doctorOf(QStringLiteral("FB_test")).toString(), QStringLiteral("DR-7"));
+        QCOMPARE(fx.form.blnDirty, False);
     }
 
     // The note being typed is printed: the print button stamps it, saves the view and prints it.

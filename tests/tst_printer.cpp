@@ -3,6 +3,7 @@
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/toolkit/pdf_file_check.h"
 #include "platform/toolkit/pdf_printer.h"
 #include "platform/toolkit/printer.h"
 #include "platform/toolkit/recording_printer.h"
@@ -13,9 +14,15 @@
 #include "support/pdf_reader.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -403,6 +410,83 @@ private slots:
         QVERIFY(!QFile::exists(out.dir.filePath("report-0004.pdf")));
     }
 
+    // A page the disk could not take whole (here a file size limit cuts the rendering at 64 KiB,
+    // as a full temporary folder does) fails with the system's reason, and leaves no report
+    // file; once there is room the next page is written whole.
+    void pdfPageCutShortLeavesNoReport() {
+        PdfFolder out;
+        QImage noise(400, 300, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+            }
+        }
+        const auto page = [&] {
+            Printer().Print(QStringLiteral("MEDICAL EXAMINATION"));
+            Printer().PaintPicture(StdPicture(noise), 0, 4200, 12000, 10000);
+            Printer().EndDoc();
+        };
+        rlimit previous{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString description;
+        try {
+            page();
+        } catch (const ToolkitError& failure) {
+            description = failure.Description();
+        }
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+        QVERIFY2(description.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("nothing was printed")),
+                 qPrintable(description));
+        QCOMPARE(QDir(out.dir.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(out.backend->files(), QStringList());
+
+        page();
+        QCOMPARE(QDir(out.dir.path()).entryList(QDir::Files), QStringList{"report-0001.pdf"});
+        QFile whole(out.dir.filePath("report-0001.pdf"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QVERIFY(whole.size() > small.rlim_cur);
+        QCOMPARE(pdfFileProblem(whole.readAll()), QString());
+    }
+
+    // A PDF file cut anywhere is told from a whole one.
+    void pdfFileCutShortIsNotWhole_data() {
+        QTest::addColumn<int>("kept");    // bytes kept from the start; 0 keeps all
+        QTest::addColumn<int>("dropped"); // bytes dropped from the end
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << 0 << 0 << true;
+        QTest::newRow("header only") << 9 << 0 << false;
+        QTest::newRow("cut at 4 KiB") << 4096 << 0 << false;
+        QTest::newRow("end-of-file marker missing") << 0 << 6 << false;
+        QTest::newRow("offset of the table cut") << 0 << 12 << false;
+        QTest::newRow("table of contents missing") << 0 << 200 << false;
+    }
+    void pdfFileCutShortIsNotWhole() {
+        QFETCH(int, kept);
+        QFETCH(int, dropped);
+        QFETCH(bool, whole);
+        PdfFolder out;
+        Printer().Print(QStringLiteral("page"));
+        Printer().EndDoc();
+        QFile file(out.backend->files().value(0));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 4096);
+        if (kept > 0) {
+            bytes.truncate(kept);
+        }
+        bytes.chop(dropped);
+        const QString problem = pdfFileProblem(bytes);
+        QVERIFY2(problem.isEmpty() == whole, qPrintable(problem));
+    }
+
     void pdfFolderThatCannotBeWritten() {
         auto backend = std::make_unique<PdfPrinterBackend>(QStringLiteral("/proc/no-such-folder"),
                                                            QPageSize(QPageSize::Letter));
@@ -557,12 +641,20 @@ private slots:
     }
 
     // A value longer than any the hospital's columns hold ends with an ellipsis after its last
-    // line, so the page keeps its diagram.
+    // line, so the page keeps its diagram; every line, the last one with its ellipsis included,
+    // stays inside its column, also where the cut falls inside a word.
+    void runawayValueEndsWithAnEllipsis_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("words") << QString(LongCase + ' ').repeated(6);
+        QTest::newRow("one unbroken word") << Unbroken.repeated(12);
+        QTest::newRow("wide letters") << QString(600, QLatin1Char('W'));
+    }
     void runawayValueEndsWithAnEllipsis() {
+        QFETCH(QString, value);
         Recording rec;
         frmAnatomicalDiagram form;
         fillDetails(form);
-        form.strAllegedCase = QString(LongCase + ' ').repeated(6);
+        form.strAllegedCase = value;
         form.PrintReportHeader();
         QStringList caseLines; // the left-hand lines from the label to the date
         for (const Op& op : rec.texts()) {
@@ -576,8 +668,20 @@ private slots:
         }
         QCOMPARE(caseLines.size(), MaximumItemLines);
         QVERIFY(caseLines.last().endsWith(QStringLiteral("\u2026")));
+        // The left-hand column ends a column gap before the right-hand one at X 9000.
+        for (const Op& op : rec.texts()) {
+            if (!caseLines.contains(op.text)) {
+                continue;
+            }
+            QFont font(op.fontName);
+            font.setPointSizeF(op.fontSize);
+            const double right = op.position.x() + rec.backend->textWidth(font, op.text);
+            QVERIFY2(right <= 9000 - 120 + 0.5,
+                     qPrintable(QStringLiteral("%1 ends at %2").arg(op.text).arg(right)));
+        }
+        const QString separator = value.contains(u' ') ? QStringLiteral(" ") : QString();
         QVERIFY(form.strAllegedCase.startsWith(
-            caseLines.join(' ').chopped(1).mid(QStringLiteral("ALLEGED CASE:  ").size())));
+            caseLines.join(separator).chopped(1).mid(QStringLiteral("ALLEGED CASE:  ").size())));
         const QSizeF box = diagramBox(Printer(), Printer().CurrentX(), Printer().CurrentY());
         QVERIFY(box.height() > 5000);
         Printer().KillDoc();

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
@@ -633,6 +634,11 @@ private slots:
             QTest::newRow("stored, then deleted; No" + suffix) << true << "deleted" << vbNo << kind;
             QTest::newRow("stored, then deleted; Yes" + suffix)
                 << true << "deleted" << vbYes << kind;
+            // Escape and the close box answer neither Yes nor No.
+            QTest::newRow("stored, then saved; Escape" + suffix)
+                << true << "saved" << vbCancel << kind;
+            QTest::newRow("stored, then deleted; Escape" + suffix)
+                << true << "deleted" << vbCancel << kind;
         }
     }
     void conflictWithAnotherWorkstation() {
@@ -655,7 +661,7 @@ private slots:
             fx.form.cmdSave->click();
             QCOMPARE(messages.shown.size(), 1);
             const QString prompt = messages.shown[0].prompt;
-            QCOMPARE(messages.shown[0].buttons, vbYesNo + vbExclamation);
+            QCOMPARE(messages.shown[0].buttons, vbYesNo + vbExclamation + vbDefaultButton2);
             if (change == QLatin1String("saved")) {
                 QVERIFY2(prompt.contains(QStringLiteral("saved by DR-OTHER at 26 Dec 2026 09:41")),
                          qPrintable(prompt));
@@ -665,7 +671,7 @@ private slots:
             QVERIFY(prompt.contains(QStringLiteral("Front and Back Views")));
         }
         QCOMPARE(fx.form.Picture1->raster(), drawn);
-        if (answer == vbNo) {
+        if (answer != vbYes) {
             QCOMPARE(rows.of(QStringLiteral("FB")), othersRow);
             QCOMPARE(fx.form.blnChangedFB, True);
             QCOMPARE(fx.form.blnDirty, True);
@@ -680,6 +686,207 @@ private slots:
         fx.form.cmdSave->click();
         QCOMPARE(messages.prompts(), QStringList());
         QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // A row saved again on another workstation while the replace question is shown is not the
+    // one the physician agreed to replace: the save asks again about the newer one, and No keeps
+    // it.
+    void rowSavedAgainDuringTheQuestionIsAskedAbout_data() { addBackends(); }
+    void rowSavedAgainDuringTheQuestionIsAskedAbout() {
+        OPEN_BACKEND(db);
+        Rows rows{db};
+        rows.store(QStringLiteral("FB"), filled(Qt::green));
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        QVERIFY2(otherWorkstation(db, QStringLiteral("saved")), qPrintable(db.error));
+        const QByteArray thirds = bitmapOf(filled(Qt::yellow));
+        QStringList asked;
+        const auto previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            asked.append(request.prompt);
+            if (asked.size() == 1) {
+                db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = "
+                                      "'DR-THIRD', TransDate = ?, PatImage = ? WHERE IDNum = ? "
+                                      "AND FileName = 'FB'"),
+                       {OtherSaveTime.addSecs(240), thirds, IdNum});
+                return vbYes;
+            }
+            return vbNo;
+        });
+        const auto restore = qScopeGuard([&] { setMsgBoxResponder(previous); });
+        fx.form.cmdSave->click();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked[0].contains(QStringLiteral("DR-OTHER")), qPrintable(asked[0]));
+        QVERIFY2(asked[1].contains(QStringLiteral("DR-THIRD at 26 Dec 2026 09:45")),
+                 qPrintable(asked[1]));
+        const auto stored = rows.of(QStringLiteral("FB"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-THIRD"));
+        QCOMPARE(stored[0][1].toByteArray(), thirds);
+        QCOMPARE(fx.form.blnChangedFB, True);
+        QCOMPARE(fx.form.blnDirty, True);
+    }
+
+    // A save made in another window of this workstation (another editor of the same admission,
+    // here a second window of the same user) is told as such, not as another workstation's.
+    void saveOfAnotherWindowHereIsToldAsSuch() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        rows.store(QStringLiteral("FB"), filled(Qt::green));
+        std::optional<EditorFixture> fx;
+        fx.emplace(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                   db.connectionName());
+        stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+        // The other window opened with the same row, drew and saved first.
+        {
+            frmAnatomicalDiagram other;
+            other.Show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            stroke(other.Picture1, {{1500, 6000}, {6000, 1500}});
+            MessageRecorder none;
+            other.cmdSave->click();
+            QCOMPARE(none.prompts(), QStringList());
+            other.Unload();
+            QCoreApplication::processEvents();
+        }
+        MessageRecorder messages({vbNo});
+        fx->form.cmdSave->click();
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].prompt.contains(
+                     QStringLiteral("in another window of this workstation")),
+                 qPrintable(messages.shown[0].prompt));
+        QVERIFY(!messages.shown[0].prompt.contains(QStringLiteral("another workstation")));
+        // Another workstation's save after it is told as another workstation's again.
+        QVERIFY(otherWorkstation(db, QStringLiteral("saved")));
+        MessageRecorder again({vbNo});
+        fx->form.cmdSave->click();
+        QCOMPARE(again.shown.size(), 1);
+        QVERIFY2(again.shown[0].prompt.contains(QStringLiteral("on another workstation")),
+                 qPrintable(again.shown[0].prompt));
+    }
+
+    // The close box clicked while Save runs (its event pump lets the click in) asks nothing and
+    // closes nothing: the save ends, and the window stays open.
+    void closeBoxDuringSaveDoesNothing() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        MessageRecorder messages({vbYes, vbYes});
+        bool closedDuringSave = false;
+        QTimer::singleShot(0, &fx.form, [&] {
+            closedDuringSave = fx.form.isVisible();
+            fx.form.close();
+        });
+        fx.form.cmdSave->click();
+        QVERIFY(closedDuringSave);
+        QCOMPARE(messages.prompts(), QStringList());
+        QVERIFY(stillOpen(fx.form));
+        QCOMPARE(rows.of(QStringLiteral("FB")).size(), 1);
+        QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // A save that failed and then one that succeeded: the canvas is stored, so drawing made after
+    // it and discarded with Exit's No leaves no draft behind.
+    void exitNoAfterAFailedThenASuccessfulSaveLeavesNoDraft() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        QVERIFY2(refuseName(db, QStringLiteral("FB")), qPrintable(db.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        const QString drafts = talven::os::systemDirectory() + QStringLiteral("/drafts");
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        {
+            MessageRecorder failure;
+            fx.form.cmdSave->click();
+            QCOMPARE(failure.shown.size(), 1);
+        }
+        QCOMPARE(fx.form.blnDirty, True);
+        QVERIFY(db.run(QStringLiteral("DROP TRIGGER patient_data.refuse_FB")));
+        MessageRecorder messages({vbNo});
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        QCOMPARE(fx.form.blnDirty, False);
+        stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+        fx.form.writeDraftsNow();
+        QCOMPARE(filesUnder(drafts).size(), 1);
+        fx.form.cmdExit->click();
+        QCOMPARE(messages.prompts(), QStringList{Question});
+        QTRY_VERIFY(!fx.form.isLoaded());
+        QCOMPARE(filesUnder(drafts), QStringList());
+    }
+
+    // A host that makes the two stored names one while the window is open (here during the
+    // save) gets its error, once, before anything is written under them: the side views never
+    // land on the front ones' row; the drawing stays unsaved and the window open.
+    void namesMadeOneDuringASaveAreRefused() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        fx.form.cmdSide->click();
+        stroke(fx.form.Picture2, {{1500, 6000}, {6000, 1500}});
+        const QImage side = rgb(fx.form.Picture2->raster());
+        QTimer::singleShot(0, &fx.form, [] { objAD()->setSide(QStringLiteral("fb ")); });
+        MessageRecorder messages({vbYes, vbOK, vbOK});
+        fx.form.cmdExit->click();
+        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown[0].prompt, Question);
+        QVERIFY2(messages.shown[1].prompt.contains(QStringLiteral("now name the same image")),
+                 qPrintable(messages.shown[1].prompt));
+        QVERIFY(stillOpen(fx.form));
+        for (const char* name : {"FB", "SIDE", "fb "}) {
+            QVERIFY2(rows.of(QLatin1String(name)).isEmpty(), name);
+        }
+        QCOMPARE(fx.form.blnChangedFB, True);
+        QCOMPARE(fx.form.blnChangedSide, True);
+        QCOMPARE(rgb(fx.form.Picture2->raster()), side);
+        QCOMPARE(fx.form.blnDirty, True);
+        objAD()->setSide(QStringLiteral("SIDE"));
+    }
+
+    // Exit, Cancel leaves the note being typed as it was: not stamped, still being typed, and
+    // keys typed next go on into it.
+    void exitCancelKeepsTheNoteBeingTyped_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Alt+X") << "Alt+X";
+        QTest::newRow("close box") << "close box";
+    }
+    void exitCancelKeepsTheNoteBeingTyped() {
+        QFETCH(QString, how);
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        QVERIFY(fx.ok);
+        whiten(fx.form.Picture1);
+        fx.form.btnRed1->click();
+        fx.form.btnText1->click();
+        QTest::mouseClick(fx.form.Picture1, Qt::LeftButton, {}, EditorFixture::at(3000, 3000));
+        QTest::keyClicks(fx.form.Picture1, QStringLiteral("Abra"));
+        const QImage before = rgb(fx.form.Picture1->raster());
+        toolkit::Label* note = fx.form.lblText;
+        QVERIFY(note);
+        MessageRecorder messages({vbCancel});
+        if (how == QLatin1String("Alt+X")) {
+            accessKey(fx, Qt::Key_X);
+        } else {
+            fx.form.close();
+        }
+        QCOMPARE(messages.prompts(), QStringList{Question});
+        QVERIFY(stillOpen(fx.form));
+        QCOMPARE(fx.form.lblText, note);
+        QCOMPARE(rgb(fx.form.Picture1->raster()), before);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClicks(focus ? focus : &fx.form, QStringLiteral("sion"));
+        QVERIFY2(fx.form.lblText &&
+                     fx.form.lblText->Caption().startsWith(QStringLiteral("Abrasion")),
+                 qPrintable(fx.form.lblText ? fx.form.lblText->Caption() : QString()));
     }
 
     // Exit's Yes goes through the same question; No to it keeps the window open with the

@@ -642,7 +642,7 @@ private slots:
 
     // The real message box: a button answers with its own code; Escape and the close box answer
     // Cancel, also where the box has only Yes and No (neither was chosen), and OK on a box of OK
-    // alone.
+    // alone. Return answers the first button unless the request names another as the default.
     void realMsgBoxAnswers_data() {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QString>("how");
@@ -654,6 +654,13 @@ private slots:
         QTest::newRow("Yes/No/Cancel, Escape") << vbYesNoCancel << "Escape" << vbCancel;
         QTest::newRow("OK, Escape") << vbOKOnly << "Escape" << vbOK;
         QTest::newRow("OK, close box") << vbOKOnly << "close box" << vbOK;
+        QTest::newRow("Yes/No, Return") << vbYesNo << "Return" << vbYes;
+        QTest::newRow("Yes/No default No, Return")
+            << vbYesNo + vbExclamation + vbDefaultButton2 << "Return" << vbNo;
+        QTest::newRow("Yes/No/Cancel default Cancel, Return")
+            << vbYesNoCancel + vbDefaultButton3 << "Return" << vbCancel;
+        QTest::newRow("OK/Cancel default Cancel, Return")
+            << vbOKCancel + vbDefaultButton2 << "Return" << vbCancel;
     }
     void realMsgBoxAnswers() {
         QFETCH(int, buttons);
@@ -666,6 +673,8 @@ private slots:
             QVERIFY(box);
             if (how == QLatin1String("Escape")) {
                 QTest::keyClick(box, Qt::Key_Escape);
+            } else if (how == QLatin1String("Return")) {
+                QTest::keyClick(box, Qt::Key_Return);
             } else if (how == QLatin1String("close box")) {
                 box->close();
             } else {

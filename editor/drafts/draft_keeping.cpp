@@ -113,8 +113,14 @@ std::optional<drafts::DrawnOver> frmAnatomicalDiagram::drawnOverOf(const CanvasP
 }
 
 void frmAnatomicalDiagram::draftChanged(const CanvasParts& parts) {
-    (parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_) = true;
+    noteDrawingChanged(parts);
     (parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_) = QDateTime::currentDateTimeUtc();
+    draftDue(parts);
+}
+
+// The canvas's draft is written again soon, whether or not its drawing changed.
+void frmAnatomicalDiagram::draftDue(const CanvasParts& parts) {
+    (parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_) = true;
     (parts.canvas == Picture1 ? storedFB_ : storedSide_) = false;
     if (tmrDraft && !draftFolder_.isEmpty() && !tmrDraft->isActive()) {
         tmrDraft->start();
@@ -184,7 +190,7 @@ bool frmAnatomicalDiagram::lastSaveFailed(const CanvasParts& parts) const {
 
 void frmAnatomicalDiagram::canvasSaveFailed(PictureBox* canvas) {
     (canvas == Picture1 ? saveFailedFB_ : saveFailedSide_) = true;
-    draftChanged(canvas == Picture1 ? frontBackParts() : sideParts());
+    draftDue(canvas == Picture1 ? frontBackParts() : sideParts());
 }
 
 void frmAnatomicalDiagram::writeDraftsNow() {

@@ -69,6 +69,8 @@ void frmAnatomicalDiagram::canvasMouseMove(const CanvasParts& parts, int Button,
             beginAction(parts);
             parts.canvas->setDrawWidth(intDrawWidth);
             parts.canvas->Line(X, Y, float(dblLastX), float(dblLastY));
+            // A stroke counts as drawn from its first segment, before its release.
+            noteDrawingChanged(parts);
         }
         dblLastX = X;
         dblLastY = Y;

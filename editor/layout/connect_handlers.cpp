@@ -75,17 +75,26 @@ void frmAnatomicalDiagram::commandButtonClicked(CommandButton* button,
         keepKeyboardOnShownCanvas();
         return;
     }
+    runAsCommand(button, [&] {
+        handler();
+        return false;
+    });
+}
+
+void frmAnatomicalDiagram::runAsCommand(CommandButton* button,
+                                        const std::function<bool()>& handler) {
     commandRunning_ = true;
     runningButton_ = button;
+    bool closing = false;
     {
         const auto done = qScopeGuard([this] {
             commandRunning_ = false;
             runningButton_ = nullptr;
         });
-        runGuarded(handler);
+        runGuarded([&] { closing = handler(); });
     }
     const QList<QPointer<CommandButton>> waiting = std::exchange(waitingButtons_, {});
-    if (isLoaded() && isVisible()) {
+    if (!closing && isLoaded() && isVisible()) {
         keepKeyboardOnShownCanvas();
         for (const QPointer<CommandButton>& next : waiting) {
             if (next && isLoaded() && isVisible()) {

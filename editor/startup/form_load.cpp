@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/msg_box.h"
 
+#include <QScopeGuard>
+
 namespace talven {
 
 using namespace toolkit;
@@ -34,7 +36,11 @@ void frmAnatomicalDiagram::Form_Load() {
     // The scratch folder is found before anything is loaded: the load writes its scratch file
     // there, and without it the file would land at the root of the file system.
     findScratchFolder();
-    openStoredDiagrams();
+    {
+        openingStoredDiagrams_ = true;
+        const auto opened = qScopeGuard([this] { openingStoredDiagrams_ = false; });
+        openStoredDiagrams();
+    }
 
     intDrawWidth = 2;
     blnChangedFB = False;

@@ -70,6 +70,20 @@ int showRealMessageBox(const MsgBoxRequest& request) {
         box->setStandardButtons(QMessageBox::Ok);
         break;
     }
+    // Return chooses the first button shown unless the request names another.
+    QList<QAbstractButton*> shown;
+    for (const QMessageBox::StandardButton which :
+         {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel}) {
+        if (QAbstractButton* button = box->button(which); button && button->isVisibleTo(box)) {
+            shown.append(button);
+        }
+    }
+    const int defaultIndex = (request.buttons & 0x300) >> 8;
+    if (defaultIndex < shown.size()) {
+        if (auto* button = qobject_cast<QPushButton*>(shown[defaultIndex])) {
+            box->setDefaultButton(button);
+        }
+    }
     const int result = box->exec();
     if (!box) {
         return cancelAnswer;

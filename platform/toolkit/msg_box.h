@@ -15,6 +15,10 @@ inline constexpr int vbCritical = 16;
 inline constexpr int vbQuestion = 32;
 inline constexpr int vbExclamation = 48;
 inline constexpr int vbInformation = 64;
+// Which button Return chooses: the first, second or third.
+inline constexpr int vbDefaultButton1 = 0;
+inline constexpr int vbDefaultButton2 = 256;
+inline constexpr int vbDefaultButton3 = 512;
 
 // Why a window is asked before it closes (Form_QueryUnload).
 inline constexpr int vbFormControlMenu = 0;

@@ -1,6 +1,7 @@
 #include "platform/toolkit/pdf_printer.h"
 
 #include "platform/os/private_files.h"
+#include "platform/toolkit/pdf_file_check.h"
 #include "platform/toolkit/pdf_metadata.h"
 #include "platform/toolkit/toolkit_error.h"
 
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <unistd.h>
 
@@ -47,10 +49,25 @@ void PdfPrinterBackend::checkReady() {
 
 namespace {
 
-[[noreturn]] void notWritten(const QString& file) {
-    throw ToolkitError(482, QStringLiteral("Printer error: the PDF file %1 could not be "
-                                           "written; nothing was printed")
-                                .arg(QDir::toNativeSeparators(file)));
+[[noreturn]] void notWritten(const QString& file, const QString& reason = {}) {
+    throw ToolkitError(482, (reason.isEmpty() ? QStringLiteral("Printer error: the PDF file %1 "
+                                                               "could not be written; nothing "
+                                                               "was printed")
+                                              : QStringLiteral("Printer error: the PDF file %1 "
+                                                               "could not be written (%2); "
+                                                               "nothing was printed"))
+                                .arg(QDir::toNativeSeparators(file), reason));
+}
+
+// The page could not be made whole where it is rendered, before any report file exists.
+[[noreturn]] void notRendered(const QString& folder, const QString& reason) {
+    throw ToolkitError(482, QStringLiteral("Printer error: no report could be written into the "
+                                           "folder %1 (%2); nothing was printed")
+                                .arg(QDir::toNativeSeparators(folder), reason));
+}
+
+QString errnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // The next free report number's file, created empty, exclusively and never through a link.
@@ -84,11 +101,23 @@ QDateTime toTheSecond(QDateTime time) {
 
 } // namespace
 
+void PdfPrinterBackend::setPage(QPdfWriter& writer) const {
+    writer.setResolution(1200);
+    writer.setPageLayout(
+        QPageLayout(paper_, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
 std::unique_ptr<QPdfWriter> PdfPrinterBackend::makeWriter(const QString& fileName) const {
     auto writer = std::make_unique<QPdfWriter>(fileName);
-    writer->setResolution(1200);
-    writer->setPageLayout(
-        QPageLayout(paper_, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    setPage(*writer);
+    return writer;
+}
+
+// The writer writes into a file opened here, whose write errors (a full disk) it would not
+// report itself.
+std::unique_ptr<QPdfWriter> PdfPrinterBackend::makeWriter(QIODevice* device) const {
+    auto writer = std::make_unique<QPdfWriter>(device);
+    setPage(*writer);
     return writer;
 }
 
@@ -101,11 +130,20 @@ std::unique_ptr<QPagedPaintDevice> PdfPrinterBackend::makeDevice() {
     if (!rendering_ || !rendering_->isValid()) {
         rendering_ = std::make_unique<QTemporaryDir>();
         if (!rendering_->isValid()) {
-            notWritten(rendering_->path());
+            notRendered(folder_, QStringLiteral("no temporary folder can be made in %1: %2")
+                                     .arg(QDir::toNativeSeparators(QDir::tempPath()),
+                                          rendering_->errorString()));
         }
     }
     rendered_ = rendering_->filePath(QStringLiteral("job-%1.pdf").arg(++jobs_));
-    auto writer = makeWriter(rendered_);
+    renderedFile_ = std::make_unique<CheckedFile>(rendered_);
+    if (!renderedFile_->openForWriting()) {
+        notRendered(
+            folder_,
+            QStringLiteral("the page cannot be written into the temporary folder %1: %2")
+                .arg(QDir::toNativeSeparators(rendering_->path()), renderedFile_->problem()));
+    }
+    auto writer = makeWriter(renderedFile_.get());
     const DocumentInfo& info = documentInfo();
     const QString title =
         info.title.isEmpty() ? QStringLiteral("Medical examination report") : info.title;
@@ -133,25 +171,60 @@ void PdfPrinterBackend::startJob() {
     }
 }
 
+QByteArray PdfPrinterBackend::renderedPage() {
+    const std::unique_ptr<CheckedFile> file = std::move(renderedFile_);
+    const QString writeProblem = file ? file->finish() : QString();
+    const os::ReadOutcome page = os::readRegularFile(rendered_, std::numeric_limits<int>::max());
+    QFile::remove(rendered_);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(rendered_).absolutePath());
+    if (!writeProblem.isEmpty()) {
+        notRendered(folder_, QStringLiteral("the page could not be written into the temporary "
+                                            "folder %1: %2")
+                                 .arg(folder, writeProblem));
+    }
+    if (!page.bytes) {
+        notRendered(folder_, page.problem);
+    }
+    if (const QString problem = pdfFileProblem(*page.bytes); !problem.isEmpty()) {
+        notRendered(folder_, QStringLiteral("the page written into the temporary folder %1 is not "
+                                            "whole: %2")
+                                 .arg(folder, problem));
+    }
+    return *page.bytes;
+}
+
 void PdfPrinterBackend::jobSent(QPagedPaintDevice& device) {
     (void)device;
-    const QString rendered = rendered_;
-    const os::ReadOutcome page = os::readRegularFile(rendered, std::numeric_limits<int>::max());
-    QFile::remove(rendered);
-    if (!page.bytes || page.bytes->isEmpty()) {
-        notWritten(QDir(folder_).filePath(QStringLiteral("report.pdf")));
-    }
+    const QByteArray page = renderedPage();
     const auto [name, fd] = createReportFile(folder_);
     QFile report;
     if (!report.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const int error = errno;
         ::close(fd);
-    }
-    const bool written = report.isOpen() && report.write(*page.bytes) == page.bytes->size() &&
-                         report.flush() && ::fsync(fd) == 0;
-    report.close();
-    if (!written) {
         QFile::remove(name);
-        notWritten(name);
+        notWritten(name, errnoText(error));
+    }
+    QString problem;
+    if (report.write(page) != page.size() || !report.flush()) {
+        problem = report.errorString();
+    } else if (::fsync(fd) != 0) {
+        problem = errnoText(errno);
+    }
+    report.close();
+    // The file as it reads back from where it was written, not the bytes meant for it.
+    if (problem.isEmpty()) {
+        const os::ReadOutcome written = os::readRegularFile(name, std::numeric_limits<int>::max());
+        if (!written.bytes) {
+            problem = written.problem;
+        } else if (*written.bytes != page) {
+            problem = QStringLiteral("it reads back different from the page written");
+        } else {
+            problem = pdfFileProblem(*written.bytes);
+        }
+    }
+    if (!problem.isEmpty()) {
+        QFile::remove(name);
+        notWritten(name, problem);
     }
     files_.append(name);
 }
@@ -159,6 +232,7 @@ void PdfPrinterBackend::jobSent(QPagedPaintDevice& device) {
 void PdfPrinterBackend::jobDropped(QPagedPaintDevice& device) {
     (void)device;
     // Only the private rendering exists yet; no report file was made for the job.
+    renderedFile_.reset();
     QFile::remove(rendered_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/toolkit/checked_file.h"
 #include "platform/toolkit/paged_device_backend.h"
 
 #include <QDateTime>
@@ -18,7 +19,9 @@ namespace talven::toolkit {
 // private folder and then copied into a report file created exclusively with mode 0600: a name
 // taken in any form, a planted link included, is skipped to the next number, never followed.
 // The files are PDF/A-1b (fonts embedded, an sRGB output intent) with the document information
-// in their metadata.
+// in their metadata. A report file appears only when the whole page was written and reads back
+// as a PDF document; otherwise the job fails with the reason (a full disk, a file size limit)
+// and no file of it is left.
 class PdfPrinterBackend : public PagedDeviceBackend {
 public:
     explicit PdfPrinterBackend(QString folder, std::optional<QPageSize> paper = std::nullopt);
@@ -37,13 +40,18 @@ protected:
 
 private:
     std::unique_ptr<QPdfWriter> makeWriter(const QString& fileName) const;
+    std::unique_ptr<QPdfWriter> makeWriter(QIODevice* device) const;
+    void setPage(QPdfWriter& writer) const;
+    // The rendering of the job just ended, whole, or the reason it is not.
+    QByteArray renderedPage();
 
     QString folder_;
     std::unique_ptr<QTemporaryDir> rendering_;
     int jobs_ = 0;
     QPageSize paper_;
     QStringList files_;
-    QString rendered_;   // the private file the job in progress is rendered into
+    QString rendered_; // the private file the job in progress is rendered into
+    std::unique_ptr<CheckedFile> renderedFile_;
     QDateTime jobStart_; // the creation time its metadata gives, to the second
 };
 

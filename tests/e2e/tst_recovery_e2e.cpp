@@ -115,6 +115,60 @@ QImage shownPart(const QImage& raster, const QImage& canvas) {
     return part;
 }
 
+// Waits by the clock (Qt's retry macros count their timeout in steps, and each step here grabs
+// the screen, so a failure would come many times later than stated) until the window's canvas
+// shows the expected pixels. On failure, both images are kept in the working folder and named in
+// the reason, with how many pixels differ and the first of them.
+bool canvasShows(const XSession& x, const QString& windowId, const QImage& expected,
+                 const char* what, QString* reason) {
+    QImage shown;
+    if (XSession::waitUntil(
+            [&] {
+                shown = canvasPart(x.grab(windowId));
+                return shown == expected;
+            },
+            XSession::WaitMs)) {
+        return true;
+    }
+    const QString base = QDir::current().filePath(
+        QStringLiteral("tst_recovery_e2e-%1-").arg(QString::fromLatin1(what).replace(u' ', u'-')));
+    shown.save(base + QStringLiteral("shown.png"));
+    expected.save(base + QStringLiteral("expected.png"));
+    int differing = 0;
+    QPoint first(-1, -1);
+    if (shown.size() == expected.size()) {
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                    if (differing++ == 0) {
+                        first = QPoint(x, y);
+                    }
+                }
+            }
+        }
+    }
+    *reason = QStringLiteral("after %1 s the canvas does not show %2: %3 x %4 shown, %5 x %6 "
+                             "expected, %7 pixels differ, the first at (%8, %9); see %10shown.png "
+                             "and %10expected.png")
+                  .arg(XSession::WaitMs / 1000)
+                  .arg(QLatin1String(what))
+                  .arg(shown.width())
+                  .arg(shown.height())
+                  .arg(expected.width())
+                  .arg(expected.height())
+                  .arg(differing)
+                  .arg(first.x())
+                  .arg(first.y())
+                  .arg(base);
+    return false;
+}
+
+#define QVERIFY_CANVAS_SHOWS(x, windowId, expected, what)                                          \
+    do {                                                                                           \
+        QString reason;                                                                            \
+        QVERIFY2(canvasShows(x, windowId, expected, what, &reason), qPrintable(reason));           \
+    } while (false)
+
 } // namespace
 
 class TstRecoveryE2E : public QObject {
@@ -153,14 +207,14 @@ private slots:
                      },
                      XSession::WaitMs),
                  "no draft of the stroke was written");
-        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, XSession::WaitMs);
+        QVERIFY_CANVAS_SHOWS(x, editor->id, drawn, "the stroke");
 
         // Undo and redo with the keys, compared pixel for pixel.
         QVERIFY(x.key(editor->id, "ctrl+z"));
-        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), opened, XSession::WaitMs);
+        QVERIFY_CANVAS_SHOWS(x, editor->id, opened, "the undone stroke");
         const QDateTime redoneAt = QDateTime::currentDateTimeUtc();
         QVERIFY(x.key(editor->id, "ctrl+shift+z"));
-        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, XSession::WaitMs);
+        QVERIFY_CANVAS_SHOWS(x, editor->id, drawn, "the redone stroke");
 
         // The draft written after the redo (one written before it may still be removed for the
         // undo); then the host dies without a chance to clean up.
@@ -188,7 +242,7 @@ private slots:
             XSession::WaitMs));
         QVERIFY(x.key(question->id, "Return"));
         QVERIFY(XSession::waitUntil([&] { return !windowOfTitle(x, false); }, XSession::WaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, XSession::WaitMs);
+        QVERIFY_CANVAS_SHOWS(x, editor->id, drawn, "the restored draft");
 
         // Save, then Exit closes at once: nothing is left unsaved, and the draft is gone.
         QVERIFY(x.key(editor->id, "alt+s"));
