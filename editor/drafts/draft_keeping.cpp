@@ -221,6 +221,10 @@ void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
             ++each;
         }
     }
+    // A first stored image lets the report's query find the patient's name.
+    if (!patientNamed_) {
+        showPatientInCaption();
+    }
 }
 
 // Marks are the pixels where the draft differs from the image it was drawn over; when that image
