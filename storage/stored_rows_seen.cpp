@@ -10,14 +10,23 @@ std::optional<StoredRow> frmAnatomicalDiagram::storedRowSeen(const QString& file
     return *seen;
 }
 
-void frmAnatomicalDiagram::rememberStoredRow(const QString& fileName, const StoredRow& row,
-                                             const QByteArray& imageHash) {
+void frmAnatomicalDiagram::rememberStoredRow(const QString& fileName, const StoredRow& row) {
     storedRowsSeen_.insert(fileName, row);
-    storedImageHashesSeen_.insert(fileName, imageHash);
+    writeAttempts_.remove(fileName);
 }
 
-QByteArray frmAnatomicalDiagram::storedImageHashSeen(const QString& fileName) const {
-    return storedImageHashesSeen_.value(fileName);
+void frmAnatomicalDiagram::rememberWriteAttempt(const QString& fileName, const QString& doctorId,
+                                                const QByteArray& imageDigest) {
+    writeAttempts_[fileName].append(StoredRow::row({}, doctorId, imageDigest));
+}
+
+bool frmAnatomicalDiagram::isOwnWriteAttempt(const QString& fileName, const StoredRow& row) const {
+    for (const StoredRow& attempt : writeAttempts_.value(fileName)) {
+        if (row.holds(attempt.doctorId.toString(), attempt.imageDigest)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace talven

@@ -44,12 +44,12 @@ QByteArray sealed(const QByteArray& payload) {
 }
 
 QDataStream& operator<<(QDataStream& out, const StoredRow& row) {
-    return out << qint8(row.state) << row.transDate << row.doctorId;
+    return out << qint8(row.state) << row.transDate << row.doctorId << row.imageDigest;
 }
 
 QDataStream& operator>>(QDataStream& in, StoredRow& row) {
     qint8 state = 0;
-    in >> state >> row.transDate >> row.doctorId;
+    in >> state >> row.transDate >> row.doctorId >> row.imageDigest;
     if (state < qint8(StoredRow::State::None) || state > qint8(StoredRow::State::Unread)) {
         in.setStatus(QDataStream::ReadCorruptData);
     }
@@ -58,10 +58,6 @@ QDataStream& operator>>(QDataStream& in, StoredRow& row) {
 }
 
 } // namespace
-
-QByteArray imageHashOf(const QByteArray& imageBytes) {
-    return QCryptographicHash::hash(imageBytes, QCryptographicHash::Sha256);
-}
 
 QByteArray encodeFirstFormatDraft(const Draft& draft) {
     QByteArray payload;

@@ -13,7 +13,7 @@
 namespace talven::drafts {
 
 // The stored image a drawing was made over: its row as the window read or wrote it, and the
-// SHA-256 of its bytes when the window had them.
+// SHA-256 of its bytes (the row's digest) when known.
 struct DrawnOver {
     StoredRow row;
     QByteArray imageHash;
@@ -52,8 +52,5 @@ std::optional<Draft> decodeDraft(const QByteArray& contents);
 
 // The first format, without window or stored image; kept so that tests can make such drafts.
 QByteArray encodeFirstFormatDraft(const Draft& draft);
-
-// The SHA-256 of a stored image's bytes, as drafts keep it.
-QByteArray imageHashOf(const QByteArray& imageBytes);
 
 } // namespace talven::drafts

@@ -191,15 +191,7 @@ void frmAnatomicalDiagram::restoreDraft(const CanvasParts& parts, const drafts::
     *parts.cleared = draft.cleared;
     *parts.changed = draft.cleared ? draft.changed : True;
     if (draft.drawnOver) {
-        StoredRow drawnOver = draft.drawnOver->row;
-        const std::optional<drafts::DrawnOver>& opened = draftOpenedOver(parts);
-        // Saved again within the TransDate column's precision by the same doctor: the columns
-        // cannot tell the two images apart, the image's hash can, and the save must ask.
-        if (opened && drawnOver == opened->row &&
-            !draft.drawnOver->sameImage(opened->row, opened->imageHash)) {
-            drawnOver.transDate = QVariant();
-        }
-        rememberStoredRow(draftNameOf(parts), drawnOver, draft.drawnOver->imageHash);
+        rememberStoredRow(draftNameOf(parts), draft.drawnOver->row);
     }
     draftChanged(parts);
     // Its drafts keep saying when the drawing was made.
