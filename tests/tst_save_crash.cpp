@@ -317,7 +317,10 @@ private slots:
             QVERIFY2(resetStoredImage(db, imageStored), qPrintable(db.error));
             EditorFixture::removeDrafts();
             const qint64 sessions = sessionsNow(db);
-            const ChildRun run = runAndKill(what, draftFirst, at, !draftFirst);
+            // The last kill comes once the save is over, whatever the machine's load did to
+            // the moments before it.
+            const ChildRun run = kill == Kills ? runAndKill(what, draftFirst, -1)
+                                               : runAndKill(what, draftFirst, at, !draftFirst);
             QVERIFY2(run.started, qPrintable(run.error));
             QVERIFY(waitForSessionsToEnd(db, sessions));
             const QString where =
