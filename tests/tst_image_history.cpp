@@ -397,7 +397,14 @@ private slots:
         TestDatabase db(TestDatabase::Kind::Postgres);
         QVERIFY2(db.ok(), qPrintable(db.error));
         QVERIFY2(installHistory(db), qPrintable(db.error));
-        QVERIFY(insertRow(db, QStringLiteral("FB"), QStringLiteral("DR-X"), QByteArray("first")));
+        // Each workstation writes a row of its own of the same pair (a table without the
+        // unique key may hold two), so only the history itself makes them take turns.
+        for (const QString& hospNum : {QStringLiteral("H-0"), QStringLiteral("H-1")}) {
+            QVERIFY(
+                db.run(QStringLiteral("INSERT INTO patient_data.tbpatientimage (HospNum, IDNum, "
+                                      "FileName, PatImage) VALUES (?, ?, 'FB', ?)"),
+                       {hospNum, IdNum, QByteArray("first")}));
+        }
         constexpr int SavesEach = 15;
         QStringList failures[2];
         const auto workstation = [&](int number) {
@@ -412,10 +419,12 @@ private slots:
                 for (int save = 0; save < SavesEach; ++save) {
                     QSqlQuery query(connection);
                     query.prepare(QStringLiteral("UPDATE patient_data.tbpatientimage SET "
-                                                 "DoctorID = ?, PatImage = ? WHERE IDNum = ?"));
+                                                 "DoctorID = ?, PatImage = ? WHERE IDNum = ? AND "
+                                                 "HospNum = ?"));
                     query.addBindValue(QStringLiteral("DR-%1").arg(number));
                     query.addBindValue(QByteArray::number(number * 100 + save));
                     query.addBindValue(IdNum);
+                    query.addBindValue(QStringLiteral("H-%1").arg(number));
                     if (!query.exec()) {
                         failures[number].append(query.lastError().text());
                     }
