@@ -53,12 +53,13 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
     if (form.LoadPatientDetails(fileName)) {
         PrinterObject& printer = Printer();
         const QString employeeName = readEmployeeName();
-        printer.setDocumentInfo(reportDocumentInfo(form, employeeName));
+        const QString version = storedVersionText(form.storedRowSeen(fileName));
+        printer.setDocumentInfo(reportDocumentInfo(form, employeeName, version));
         form.PrintReportHeader();
         const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
         printer.PaintPicture(page.view.canvas->Picture(), printer.CurrentX(), printer.CurrentY(),
                              float(box.width()), float(box.height()));
-        printPreparedBy(printer, employeeName);
+        printVersionLine(printer, version, printPreparedBy(printer, employeeName));
         printer.EndDoc();
     } else {
         MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
