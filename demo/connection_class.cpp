@@ -10,6 +10,12 @@ QString textOf(BSTR text) {
 
 } // namespace
 
+QString embeddedConnectionString(const QString& folder) {
+    // Braces keep semicolons in the folder's name; a name with a closing brace is quoted.
+    const QString quoted = folder.contains(u'}') ? u'"' + folder + u'"' : u'{' + folder + u'}';
+    return QStringLiteral("Provider=SQLite;Data Source=") + quoted;
+}
+
 IDispatch* openConnectionClass(const QString& connectionString, QString* error) {
     IClassFactory* factory = nullptr;
     HRESULT status =

@@ -12,4 +12,7 @@ namespace demo {
 // error when it cannot be created or opened.
 IDispatch* openConnectionClass(const QString& connectionString, QString* error);
 
+// The connection string of the embedded database whose three files are in folder.
+QString embeddedConnectionString(const QString& folder);
+
 } // namespace demo

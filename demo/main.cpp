@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QPrinterInfo>
+#include <QSqlDatabase>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -78,11 +79,20 @@ _clsAnatomicalDiagram* createDiagram(HRESULT* status) {
     return diagram;
 }
 
-// The embedded demo database lent by its Qt connection name.
-IDispatch* lendByName(const QString& connectionName) {
-    auto* connection = new prjTalvenDLL::NamedProperties();
-    connection->setText(u"ConnectionName", olestr(connectionName));
-    return connection;
+// Makes and seeds the embedded demo database in dataDir on first use. The sample host's own
+// connection to it is closed again: the editor gets the database through the connection class.
+bool prepareDemoDatabase(const QString& dataDir, QString* error) {
+    QString name;
+    bool ready = false;
+    {
+        const QSqlDatabase db = demo::openDemoDatabase(dataDir, error);
+        ready = db.isValid() && db.isOpen();
+        name = db.connectionName();
+    }
+    if (!name.isEmpty()) {
+        QSqlDatabase::removeDatabase(name);
+    }
+    return ready;
 }
 
 // The logged-in user: the connection it lends (taken over) and the employee.
@@ -168,17 +178,16 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    // A hospital database is lent through the component's connection class, which opens a lost
-    // connection again by itself; the embedded demo database by its Qt connection name.
+    // The database is lent through the component's connection class, which opens a lost
+    // connection again by itself: a hospital server restarted under an open editor, or the
+    // embedded database's files replaced (restored from a copy) under it.
     QString error;
     IDispatch* connection = nullptr;
     if (parser.isSet(odbc)) {
         connection = demo::openConnectionClass(parser.value(odbc), &error);
-    } else {
-        const QSqlDatabase db = demo::openDemoDatabase(parser.value(data), &error);
-        if (db.isValid() && db.isOpen()) {
-            connection = lendByName(db.connectionName());
-        }
+    } else if (prepareDemoDatabase(parser.value(data), &error)) {
+        connection = demo::openConnectionClass(
+            demo::embeddedConnectionString(QDir(parser.value(data)).absolutePath()), &error);
     }
     if (!connection) {
         fail(QStringLiteral("cannot open the database: %1").arg(error));

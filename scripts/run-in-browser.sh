@@ -2,7 +2,8 @@
 # Runs a graphical program in a virtual X server and shows that screen in a web browser: x11vnc
 # serves the screen, websockify carries it to noVNC's page, both on loopback only and behind a
 # VNC password made for this run. Prints the address to open (the password rides in its
-# fragment, which the browser never sends to a server) and the SSH line for another computer.
+# fragment, which the browser never sends to a server; noVNC's page reads a setting there only
+# after "&") and the SSH line for another computer.
 # Ends when the program ends, and stops everything it started however it ends.
 #   scripts/run-in-browser.sh PROGRAM [ARGUMENTS...]
 # TALVEN_BROWSER_PORT: the first web port tried (6080; the next free one up to 99 above it).
@@ -13,9 +14,9 @@ if [ "$#" -eq 0 ]; then
     echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
     exit 2
 fi
-for tool in Xvfb xauth x11vnc websockify; do
+for tool in Xvfb xauth x11vnc websockify xdotool; do
     command -v "$tool" >/dev/null || {
-        echo "$tool is missing: install xvfb, xauth, x11vnc, websockify and novnc" >&2
+        echo "$tool is missing: install xvfb, xauth, x11vnc, websockify, xdotool and novnc" >&2
         exit 1
     }
 done
@@ -127,10 +128,15 @@ serve_on_free_port() { # first text log command...
     fail "$1 found no free port from $first:" "$log"
 }
 
-# x11vnc serves the screen on loopback and prints PORT=... once it accepts viewers.
+# x11vnc serves the screen on loopback and prints PORT=... once it accepts viewers. A viewer
+# that leaves (a browser tab closed in the middle of a stroke) would leave its mouse buttons
+# pressed in the X server, and the next viewer's mere hovering would draw: when a viewer goes,
+# its buttons and modifier keys are released, and a stroke in progress ends where it was.
+release="xdotool mouseup 1 mouseup 2 mouseup 3 keyup Shift_L Shift_R Control_L Control_R Alt_L Alt_R"
 serve_on_free_port 5900 '^PORT=' "$session/x11vnc.out" \
     x11vnc -display "$DISPLAY" -localhost -no6 -rfbport @PORT@ \
-    -passwdfile "$session/vnc-password" -forever -shared -noxdamage -o "$session/x11vnc.log"
+    -passwdfile "$session/vnc-password" -forever -shared -noxdamage -gone "$release" \
+    -o "$session/x11vnc.log"
 vnc_port=$port
 rm -f "$session/vnc-password"
 
@@ -144,7 +150,7 @@ cat <<EOF
 
 The editor is shown in a web browser on this machine. Open:
 
-    http://127.0.0.1:$web_port/vnc_lite.html#scale=true&password=$password
+    http://127.0.0.1:$web_port/vnc_lite.html#&scale=true&password=$password
 
 On another computer, forward the port over SSH first, then open the same address there:
 

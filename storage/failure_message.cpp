@@ -29,12 +29,18 @@ void showCurrentFailure(const QString& whatNext) {
         throw;
     } catch (const data::DatabaseError& failure) {
         const QString plain = data::plainWords(failure.kind());
-        description =
-            plain.isEmpty() || whatNext.isEmpty()
-                ? failure.Description()
-                : plain + u' ' + whatNext + QStringLiteral("\n\nDetails: ") + failure.driverText();
+        if (plain.isEmpty() || whatNext.isEmpty()) {
+            description = failure.Description();
+        } else {
+            description =
+                plain + u' ' + whatNext + QStringLiteral("\n\nDetails: ") + failure.driverText();
+        }
     } catch (...) {
         description = currentFailureDescription();
+    }
+    // A failure without plain words of its own still says what becomes of the drawing.
+    if (!whatNext.isEmpty() && !description.contains(whatNext)) {
+        description += QStringLiteral("\n\n") + whatNext;
     }
     toolkit::MsgBox(description, toolkit::vbOKOnly);
 }

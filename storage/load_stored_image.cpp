@@ -11,6 +11,7 @@
 #include "storage/database_wait.h"
 #include "storage/failure_message.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_failure.h"
 #include "storage/scratch_file_lock.h"
 #include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
@@ -106,10 +107,27 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         // Held until the file is gone again, also when the load fails.
         const ScratchFileLock held(path);
         LoadFile file(path);
-        stream.SaveToFile(file.path(), adSaveCreateOverWrite);
+        const QString view = form.viewNameOf(target);
+        onScratchFile(QStringLiteral("The stored %1 could not be opened: their image could not "
+                                     "be written to a scratch file.")
+                          .arg(view),
+                      [&] { stream.SaveToFile(file.path(), adSaveCreateOverWrite); });
         file.markWritten();
 
-        target->setPicture(toolkit::LoadPicture(file.path()));
+        try {
+            target->setPicture(toolkit::LoadPicture(file.path()));
+        } catch (const toolkit::ToolkitError& failure) {
+            // 481: the picture reader's "Invalid picture"; anything else is the file's.
+            throw toolkit::ToolkitError(
+                failure.Number(),
+                (failure.Number() == 481
+                     ? QStringLiteral("The stored %1 could not be opened: what is stored is not "
+                                      "a picture this editor can read, or it is damaged.")
+                     : QStringLiteral("The stored %1 could not be opened: their image could "
+                                      "not be read back from its scratch file."))
+                        .arg(view) +
+                    QStringLiteral("\n\nDetails: ") + failure.Description());
+        }
 
         file.Kill();
         rs.Close();

@@ -12,6 +12,7 @@
 #include "storage/patient_image_store.h"
 #include "storage/replace_question.h"
 #include "storage/saves_made_here.h"
+#include "storage/scratch_failure.h"
 #include "storage/scratch_file_lock.h"
 #include "storage/scratch_folder_check.h"
 #include "storage/scratch_names.h"
@@ -44,7 +45,11 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         // What is drawn from here on (the questions below let queued input in) is not in the
         // image stored.
         form.noteDrawingRead(canvas);
-        SavePicture(canvas->Image(), path);
+        const QString notStored =
+            QStringLiteral("The drawing on the %1 could not be written to a scratch file, so it "
+                           "was not stored.")
+                .arg(form.viewNameOf(canvas));
+        onScratchFile(notStored, [&] { SavePicture(canvas->Image(), path); });
 
         if (LoadPicture(path).isNull()) {
             MsgBox(QStringLiteral("Invalid Picture File!"), vbOKOnly, QStringLiteral("Oops!"));
@@ -55,7 +60,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         Stream stream;
         stream.Type = adTypeBinary;
         stream.Open();
-        stream.LoadFromFile(path);
+        onScratchFile(notStored, [&] { stream.LoadFromFile(path); });
         held.reset();
         const ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode,
                                     fileName, stream.Read(adReadAll)};

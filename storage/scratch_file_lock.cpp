@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,6 +26,17 @@ namespace {
         75, QStringLiteral("The scratch file %1 is in use by another editor window; try again "
                            "in a moment.")
                 .arg(QDir::toNativeSeparators(os::toNativePath(scratchFile))));
+}
+
+// The lock file is the editor's own business: the message names the scratch file the physician
+// may hear of, with the system's reason.
+[[noreturn]] void cannotHold(const QString& scratchFile) {
+    const QString reason = errno == ELOOP ? QStringLiteral("a link was planted beside it")
+                                          : QString::fromLocal8Bit(std::strerror(errno));
+    throw toolkit::ToolkitError(
+        75, QStringLiteral("The scratch file %1 cannot be used, because this editor window cannot "
+                           "mark it as its own: %2. Nothing was written.")
+                .arg(QDir::toNativeSeparators(os::toNativePath(scratchFile)), reason));
 }
 
 bool sameFile(int fd, const QByteArray& path) {
@@ -44,12 +56,16 @@ ScratchFileLock::ScratchFileLock(const QString& scratchFile)
         fd_ =
             ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd_ < 0) {
-            throw toolkit::ToolkitError(
-                75, QStringLiteral("The scratch file %1 cannot be locked.")
-                        .arg(QDir::toNativeSeparators(QFile::decodeName(path_))));
+            cannotHold(scratchFile);
         }
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                const int reason = errno;
+                ::close(std::exchange(fd_, -1));
+                errno = reason;
+                cannotHold(scratchFile);
+            }
+            if (deadline.hasExpired()) {
                 ::close(std::exchange(fd_, -1));
                 inUse(scratchFile);
             }

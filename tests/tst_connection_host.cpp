@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,6 +174,40 @@ private slots:
         QCOMPARE(closed.status, DISP_E_EXCEPTION);
         QCOMPARE(closed.description,
                  QStringLiteral("Operation is not allowed when the object is closed."));
+        connection->Release();
+    }
+
+    // A new embedded database holds patients' drawings from its first row on: the folders made
+    // for it are the user's alone (0700), and so are its files (0600), journals included.
+    void aNewEmbeddedDatabaseIsPrivate() {
+        const QString parent = data_.filePath(QStringLiteral("new"));
+        const QString folder = parent + QStringLiteral("/hospital");
+        IDispatch* connection = createConnection();
+        QVERIFY(connection);
+        const Outcome opened =
+            method(connection, QStringLiteral("Open"),
+                   QStringLiteral("Provider=SQLite;Mode=ReadWriteCreate;Data Source=") + folder);
+        QVERIFY2(opened.status == S_OK, qPrintable(opened.description));
+        QCOMPARE(method(connection, QStringLiteral("Execute"),
+                        QStringLiteral("CREATE TABLE patient_data.probe (x TEXT)"))
+                     .status,
+                 S_OK);
+        const auto modeOf = [](const QString& path) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+                       ? int(info.st_mode & 07777)
+                       : -1;
+        };
+        QCOMPARE(modeOf(parent), 0700);
+        QCOMPARE(modeOf(folder), 0700);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files, QStringList({QStringLiteral("Build_File.sqlite"),
+                                     QStringLiteral("patient_data.sqlite"),
+                                     QStringLiteral("station.sqlite")}));
+        for (const QString& file : files) {
+            QCOMPARE(modeOf(QDir(folder).filePath(file)), 0600);
+        }
+        call(connection, QStringLiteral("Close"), DISPATCH_METHOD);
         connection->Release();
     }
 

@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace talven;
 
 namespace {
@@ -237,10 +240,12 @@ private slots:
         QCOMPARE(back.Read(data::adReadAll), QByteArray("BM\0\1more", 8));
         QCOMPARE(failureOf([&] { back.LoadFromFile(dir.path() + QStringLiteral("\\none")); }),
                  QStringLiteral("File could not be opened."));
+        // The failure names the file and the reason the system gave.
         QCOMPARE(failureOf([&] {
                      stream.SaveToFile(dir.path() + QStringLiteral("\\no\\such\\folder\\x"));
                  }),
-                 QStringLiteral("Write to file failed."));
+                 QStringLiteral("Write to file failed. %1/no/such/folder/x cannot be written: %2")
+                     .arg(dir.path(), QString::fromLocal8Bit(std::strerror(ENOENT))));
     }
     // A Data Source folder that does not hold the three database files is refused with a clear
     // message and nothing is made there, unless the connection string asks for a new database;

@@ -308,7 +308,13 @@ private slots:
             QCOMPARE(messages.shown.size(), 1);
             QCOMPARE(messages.shown[0].buttons, vbOKOnly);
             QVERIFY(messages.shown[0].title.isEmpty());
-            QVERIFY(!messages.shown[0].prompt.isEmpty());
+            // It says which stored view could not be opened, and the reader's reason.
+            QVERIFY2(messages.shown[0].prompt.startsWith(
+                         QStringLiteral("The stored %1 could not be opened")
+                             .arg(store.fx.form.viewNameOf(store.canvas()))),
+                     qPrintable(messages.shown[0].prompt));
+            QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("Invalid picture")),
+                     qPrintable(messages.shown[0].prompt));
             QCOMPARE(store.canvas()->raster(), before);
         }
     }
@@ -485,6 +491,32 @@ private slots:
             QCOMPARE(store.rows(QStringLiteral("FB")).size(), 1);
             QVERIFY(store.rows(QStringLiteral("FB"))[0][2].isNull());
         }
+    }
+
+    // A database whose disk is full (the file may grow no further): the save is told in plain
+    // words with the drawing's fate and the driver's text, and nothing changes.
+    void fullDatabaseDisk() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        const auto pages = db.rows(QStringLiteral("PRAGMA patient_data.page_count"));
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(db.run(
+            QStringLiteral("PRAGMA patient_data.max_page_count = %1").arg(pages[0][0].toInt())));
+        Store store(db);
+        MessageRecorder messages;
+        store.draw();
+        store.fx.form.blnDirty = True;
+        SaveImage(store.fx.form, store.canvas(), QStringLiteral("FB"), QStringLiteral("DR"));
+        QCOMPARE(messages.shown.size(), 1);
+        const QString prompt = messages.shown[0].prompt;
+        QVERIFY2(prompt.startsWith(QStringLiteral("The hospital database's disk is full")),
+                 qPrintable(prompt));
+        QVERIFY2(prompt.contains(QStringLiteral("The drawing stays in the window")),
+                 qPrintable(prompt));
+        QVERIFY2(prompt.contains(QStringLiteral("database or disk is full")), qPrintable(prompt));
+        QCOMPARE(store.fx.form.blnSaveOK, False);
+        QCOMPARE(store.fx.form.blnDirty, True);
+        QVERIFY(store.rows(QStringLiteral("FB")).isEmpty());
     }
 
     // A database that can only be read: the save fails with its message and nothing changes.

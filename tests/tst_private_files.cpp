@@ -8,6 +8,7 @@
 #include "platform/toolkit/pdf_printer.h"
 #include "platform/toolkit/printer.h"
 #include "storage/patient_image_store.h"
+#include "storage/scratch_file_lock.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
 
@@ -16,9 +17,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace talven;
@@ -80,6 +87,7 @@ QImage storeGreenImage(TestDatabase& db) {
 enum class Plant {
     LinkAtSaveFile,
     LinkAtLoadFile,
+    LinkAtLockFile,
     FifoAtSaveFile,
     FifoAtLoadFile,
     FolderAtSaveFile,
@@ -129,6 +137,10 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("link at the save file") << Plant::LinkAtSaveFile << true << "is a link";
         QTest::newRow("link at the load file") << Plant::LinkAtLoadFile << false << "is a link";
+        QTest::newRow("link at the save's lock file")
+            << Plant::LinkAtLockFile << true << "a link was planted beside it";
+        QTest::newRow("link at the load's lock file")
+            << Plant::LinkAtLockFile << false << "a link was planted beside it";
         QTest::newRow("FIFO at the save file")
             << Plant::FifoAtSaveFile << true << "not a regular file";
         QTest::newRow("FIFO at the load file")
@@ -156,13 +168,19 @@ private slots:
         QCOMPARE(drive, root());
         const QString saveFile = drive + QStringLiteral("/temp/FB.jpg");
         const QString loadFile = drive + QStringLiteral("/FB.bmp");
+        const QString lockFile = (saving ? saveFile : loadFile) + QStringLiteral(".lock");
         const QByteArray target = QFile::encodeName(outsideFile());
+        // A link to a name that does not exist yet: followed, it would make the file.
+        const QByteArray stolen = QFile::encodeName(outside_.filePath(QStringLiteral("stolen")));
         switch (plant) {
         case Plant::LinkAtSaveFile:
             QVERIFY(::symlink(target.constData(), QFile::encodeName(saveFile).constData()) == 0);
             break;
         case Plant::LinkAtLoadFile:
             QVERIFY(::symlink(target.constData(), QFile::encodeName(loadFile).constData()) == 0);
+            break;
+        case Plant::LinkAtLockFile:
+            QVERIFY(::symlink(stolen.constData(), QFile::encodeName(lockFile).constData()) == 0);
             break;
         case Plant::FifoAtSaveFile:
             QVERIFY(::mkfifo(QFile::encodeName(saveFile).constData(), 0600) == 0);
@@ -207,6 +225,334 @@ private slots:
         QFile victim(outsideFile());
         QVERIFY(victim.open(QIODevice::ReadOnly));
         QCOMPARE(victim.readAll(), QByteArray("untouched"));
+        // What was planted is left where it was, also by a load that failed.
+        const QString planted =
+            plant == Plant::LinkAtSaveFile || plant == Plant::FifoAtSaveFile   ? saveFile
+            : plant == Plant::LinkAtLoadFile || plant == Plant::FifoAtLoadFile ? loadFile
+            : plant == Plant::LinkAtLockFile                                   ? lockFile
+                                                                               : QString();
+        if (!planted.isEmpty()) {
+            struct stat info {};
+            QVERIFY2(::lstat(QFile::encodeName(planted).constData(), &info) == 0,
+                     qPrintable(planted + QStringLiteral(" is gone")));
+            QVERIFY(S_ISLNK(info.st_mode) || S_ISFIFO(info.st_mode));
+        }
+    }
+
+    // A scratch folder that others can write to, through its group or as anyone, is refused
+    // before anything is written in it.
+    void scratchFolderWritableByOthers_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("root writable by its group") << "" << 0770;
+        QTest::newRow("root writable by its group, readable by all") << "" << 0775;
+        QTest::newRow("temp writable by its group") << "/temp" << 0770;
+        QTest::newRow("temp writable by its group, readable by all") << "/temp" << 0775;
+        QTest::newRow("temp writable by all") << "/temp" << 0777;
+    }
+    void scratchFolderWritableByOthers() {
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        QVERIFY(fx.ok);
+        const QString opened = fx.form.strDrive + folder;
+        QVERIFY(::chmod(QFile::encodeName(opened).constData(), mode_t(mode)) == 0);
+        const auto restore =
+            qScopeGuard([&] { ::chmod(QFile::encodeName(opened).constData(), 0700); });
+        MessageRecorder messages;
+        fx.form.Picture1->Line(1500, 1500, 6000, 4500);
+        SaveImage(fx.form, fx.form.Picture1, QStringLiteral("FB"), QStringLiteral("DR-1"));
+        QCOMPARE(fx.form.blnSaveOK, False);
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown.first().prompt.contains(QLatin1String("Other users can write")),
+                 qPrintable(messages.shown.first().prompt));
+        QVERIFY(!QFileInfo::exists(fx.form.strDrive + QStringLiteral("/temp/FB.jpg")));
+        QVERIFY(db.rows(QStringLiteral("SELECT 1 FROM patient_data.tbpatientimage")).isEmpty());
+        QCOMPARE(modeOf(opened), mode);
+    }
+
+    // A folder of another user is never taken for a private one; as an ordinary user a folder of
+    // root's such as /usr stands in for it.
+    void folderOfAnotherUser() {
+        QTemporaryDir made;
+        QString folder = QStringLiteral("/usr");
+        if (::geteuid() == 0) {
+            folder = made.filePath(QStringLiteral("theirs"));
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        }
+        const QString problem = os::privateFolderProblem(folder, false);
+        QVERIFY2(problem.contains(QLatin1String("belongs to another user")), qPrintable(problem));
+    }
+
+    // The folders above the scratch root: one that others can write to (unless its sticky bit
+    // keeps them from moving what is in it), a link, or a folder of another user lets someone
+    // move the drawings away, so the root is not used.
+    void foldersAboveTheRoot_data() {
+        QTest::addColumn<QString>("above");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("private") << "0700"
+                                 << "";
+        QTest::newRow("readable by all") << "0755"
+                                         << "";
+        QTest::newRow("writable by all") << "0777"
+                                         << "Other users can write to the folder";
+        QTest::newRow("writable by its group") << "0770"
+                                               << "Other users can write to the folder";
+        QTest::newRow("writable by all, sticky") << "1777"
+                                                 << "";
+        QTest::newRow("a link") << "link"
+                                << "is a link";
+        QTest::newRow("another user's") << "theirs"
+                                        << "belongs to another user";
+    }
+    void foldersAboveTheRoot() {
+        QFETCH(QString, above);
+        QFETCH(QString, reason);
+        if (above == QLatin1String("theirs") && ::geteuid() != 0) {
+            QSKIP("only root can give a folder to another user here");
+        }
+        QTemporaryDir made;
+        const QString folder = made.filePath(QStringLiteral("above"));
+        const QString base = folder + QStringLiteral("/data");
+        if (above == QLatin1String("link")) {
+            QVERIFY(QDir().mkdir(made.filePath(QStringLiteral("real"))));
+            QVERIFY(::symlink("real", QFile::encodeName(folder).constData()) == 0);
+        } else {
+            QVERIFY(QDir().mkdir(folder));
+            if (above == QLatin1String("theirs")) {
+                QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+                QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+            } else {
+                QVERIFY(::chmod(QFile::encodeName(folder).constData(),
+                                mode_t(above.toInt(nullptr, 8))) == 0);
+            }
+        }
+        const QByteArray previous = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
+        const QString problem = os::systemDirectoryProblem();
+        if (reason.isEmpty()) {
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(os::systemDirectory(), base + QStringLiteral("/prjTalvenDLL/drive"));
+        } else {
+            QVERIFY2(problem.contains(reason), qPrintable(problem));
+            QVERIFY2(problem.contains(folder), qPrintable(problem));
+            QVERIFY(os::systemDirectory().isEmpty());
+        }
+    }
+
+    // A folder beside the scratch root whose name begins with the root's name is not inside it.
+    void folderBesideTheRoot_data() {
+        QTest::addColumn<QString>("below");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("the root") << "" << true;
+        QTest::newRow("temp") << "/temp" << true;
+        QTest::newRow("beside, same beginning") << "temp" << false;
+        QTest::newRow("beside, through the parent") << "/../drivetemp" << false;
+    }
+    void folderBesideTheRoot() {
+        QFETCH(QString, below);
+        QFETCH(bool, inside);
+        const QString folder = root() + below;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        const auto remove = qScopeGuard([&] {
+            if (!inside) {
+                QDir(folder).removeRecursively();
+            }
+        });
+        const QString problem = os::scratchFolderProblem(folder);
+        if (inside) {
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            QVERIFY2(problem.contains(QLatin1String("is not inside the private folder")),
+                     qPrintable(problem));
+        }
+    }
+
+    // A relative XDG_DATA_HOME is ignored, as the base directory rules say: the root is under
+    // the home's .local/share, and nothing is made in the working folder.
+    void relativeDataHomeIsIgnored() {
+        QTemporaryDir home;
+        QTemporaryDir working;
+        const QByteArray previousHome = qgetenv("HOME");
+        const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+        const QString previousWorking = QDir::currentPath();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DATA_HOME", "relative/data");
+        QVERIFY(QDir::setCurrent(working.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", previousHome);
+            qputenv("XDG_DATA_HOME", previousData);
+            QDir::setCurrent(previousWorking);
+        });
+        QCOMPARE(os::systemDirectory(),
+                 home.path() + QStringLiteral("/.local/share/prjTalvenDLL/drive"));
+        QVERIFY(QDir(working.path()).isEmpty());
+    }
+
+    // A scratch root whose path does not fit the system directory's buffer makes every save
+    // fail; the message says so in plain words, not in 255 characters nobody can read.
+    void scratchRootPathTooLong() {
+        QTemporaryDir made;
+        const QString base = made.filePath(QString(120, u'x') + u'/' + QString(120, u'y'));
+        const QByteArray previous = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        MessageRecorder messages;
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        QVERIFY(fx.ok);
+        messages.shown.clear();
+        fx.form.Picture1->Line(1500, 1500, 6000, 4500);
+        SaveImage(fx.form, fx.form.Picture1, QStringLiteral("FB"), QStringLiteral("DR-1"));
+        QCOMPARE(fx.form.blnSaveOK, False);
+        QCOMPARE(messages.shown.size(), 1);
+        const QString prompt = messages.shown.first().prompt;
+        QVERIFY2(!prompt.contains(QChar(0)), qPrintable(prompt));
+        QVERIFY2(prompt.contains(QLatin1String("bytes long")) &&
+                     prompt.contains(QLatin1String("XDG_DATA_HOME")),
+                 qPrintable(prompt));
+        fx.form.blnDirty = False;
+        fx.form.blnChangedFB = False;
+    }
+
+    // Two editors' locks on one scratch file exclude each other, however often both take and
+    // release it: each lock has its own open file description, as in two processes.
+    void scratchFileLocksExcludeEachOther() {
+        QTemporaryDir dir;
+        const QString scratch = dir.filePath(QStringLiteral("FB.jpg"));
+        std::atomic<int> holders{0};
+        std::atomic<int> overlaps{0};
+        std::atomic<int> taken{0};
+        std::atomic<int> refused{0};
+        const auto editor = [&] {
+            for (int i = 0; i < 3000; ++i) {
+                try {
+                    const ScratchFileLock held(scratch);
+                    if (holders.fetch_add(1) != 0) {
+                        ++overlaps;
+                    }
+                    std::this_thread::yield();
+                    holders.fetch_sub(1);
+                    ++taken;
+                } catch (const ToolkitError&) {
+                    ++refused;
+                }
+            }
+        };
+        std::thread first(editor);
+        std::thread second(editor);
+        first.join();
+        second.join();
+        QCOMPARE(overlaps.load(), 0);
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(taken.load(), 6000);
+        QVERIFY(!QFileInfo::exists(scratch + QStringLiteral(".lock")));
+    }
+
+    // A temporary file that a writer left when its editor ended between writing and renaming is
+    // removed when an editor next opens; one that another editor is writing now (locked), one
+    // just made, and the scratch files themselves stay.
+    void orphanedTemporaryFilesGoAtTheOpening() {
+        const QString temp = root() + QStringLiteral("/temp");
+        QVERIFY(QDir().mkpath(temp));
+        const auto make = [](const QString& path, bool old) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) {
+                return false;
+            }
+            file.write("half a picture");
+            file.close();
+            if (old) {
+                const timespec times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+                return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+            }
+            return true;
+        };
+        const QString orphan = temp + QStringLiteral("/.FB.jpg.a1B2c3");
+        const QString orphanAtRoot = root() + QStringLiteral("/.FB.bmp.Zz9Yy8");
+        const QString beingWritten = temp + QStringLiteral("/.SIDE.jpg.q4W5e6");
+        const QString justMade = temp + QStringLiteral("/.OTHER.jpg.r7T8y9");
+        const QString scratch = temp + QStringLiteral("/FB.jpg");
+        const QString dotted = temp + QStringLiteral("/.notes");
+        QVERIFY(make(orphan, true) && make(orphanAtRoot, true) && make(beingWritten, true) &&
+                make(justMade, false) && make(scratch, true) && make(dotted, true));
+        const int writer = ::open(QFile::encodeName(beingWritten).constData(), O_RDONLY);
+        QVERIFY(writer >= 0);
+        const auto release = qScopeGuard([writer] { ::close(writer); });
+        QVERIFY(::flock(writer, LOCK_EX | LOCK_NB) == 0);
+
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        QVERIFY(!QFileInfo::exists(orphan));
+        QVERIFY(!QFileInfo::exists(orphanAtRoot));
+        QVERIFY(QFileInfo::exists(beingWritten));
+        QVERIFY(QFileInfo::exists(justMade));
+        QVERIFY(QFileInfo::exists(scratch));
+        QVERIFY(QFileInfo::exists(dotted));
+    }
+
+    // A scratch file that cannot be written (a full disk; here the file size limit stands in)
+    // is told in plain words with the file and the reason the system gave, and the save says
+    // what becomes of the drawing.
+    void scratchFileFailuresSayWhy_data() {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("save") << true
+                              << "The drawing on the Front and Back Views could not be written "
+                                 "to a scratch file, so it was not stored.";
+        QTest::newRow("load") << false
+                              << "The stored Front and Back Views could not be opened: their "
+                                 "image could not be written to a scratch file.";
+    }
+    void scratchFileFailuresSayWhy() {
+        QFETCH(bool, saving);
+        QFETCH(QString, sentence);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        storeGreenImage(db);
+        EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        QVERIFY(fx.ok);
+        fx.form.Picture1->Line(1500, 1500, 6000, 4500);
+        MessageRecorder messages;
+        {
+            rlimit previous{};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = previous;
+            small.rlim_cur = 4096;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            const auto restore = qScopeGuard([&] {
+                ::setrlimit(RLIMIT_FSIZE, &previous);
+                std::signal(SIGXFSZ, oldHandler);
+            });
+            if (saving) {
+                SaveImage(fx.form, fx.form.Picture1, QStringLiteral("FB"), QStringLiteral("DR-1"));
+                QCOMPARE(fx.form.blnSaveOK, False);
+            } else {
+                QVERIFY(!LoadStoredImage(fx.form, fx.form.Picture1, QStringLiteral("FB")));
+            }
+        }
+        QCOMPARE(messages.shown.size(), 1);
+        const QString prompt = messages.shown.first().prompt;
+        const QString file = saving ? fx.form.strDrive + QStringLiteral("/temp/FB.jpg")
+                                    : fx.form.strDrive + QStringLiteral("/FB.bmp");
+        QVERIFY2(prompt.startsWith(sentence), qPrintable(prompt));
+        QVERIFY2(prompt.contains(file), qPrintable(prompt));
+        QVERIFY2(prompt.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(prompt));
+        QCOMPARE(prompt.contains(QLatin1String("The drawing stays in the window")), saving);
+        QVERIFY(!QFileInfo::exists(file));
+        fx.form.blnDirty = False;
+        fx.form.blnChangedFB = False;
     }
 
     // A scratch root that belongs to another user is never used, nor chmod'ed.
@@ -341,6 +687,14 @@ private slots:
         QCoreApplication::processEvents();
         if (planted == QLatin1String("late link")) {
             QVERIFY(::symlink(target.constData(), QFile::encodeName(draft).constData()) == 0);
+        }
+        if (planted == QLatin1String("draft fifo") || planted == QLatin1String("draft link")) {
+            // The drafts are looked at once the window is up: the planted one goes then.
+            const auto plantedThere = [&] {
+                struct stat info {};
+                return ::lstat(QFile::encodeName(draft).constData(), &info) == 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!plantedThere(), 10000);
         }
         QTest::mousePress(fx.form.Picture1, Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseMove(fx.form.Picture1, QPoint(200, 150));

@@ -1,5 +1,6 @@
 // Canvas and control semantics of the toolkit layer that the editor relies on.
 #include "platform/os/display.h"
+#include "platform/toolkit/bitmap_file.h"
 #include "platform/toolkit/control_array.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/line_control.h"
@@ -106,6 +107,31 @@ struct BitmapFile {
         return file;
     }
 };
+
+// The largest resident size since the last reset, and the resident size now, in bytes.
+qint64 procStatus(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(field)) {
+                return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+            }
+        }
+    }
+    return 0;
+}
+qint64 peakResident() {
+    return procStatus("VmHWM:");
+}
+qint64 residentBytes() {
+    return procStatus("VmRSS:");
+}
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
 
 QImage readByQt(const QByteArray& file) {
     QBuffer buffer;
@@ -435,6 +461,15 @@ private slots:
         f.compression = 3;
         f.infoBytes = 124;
         QTest::addRow("32-bit, version 5 header without alpha") << f;
+        // Alpha masks other than the whole fourth byte: Qt scales or ignores them.
+        for (const quint32 mask : {0x0F000000u, 0xF0000000u, 0x7F000000u, 0x00FF0000u}) {
+            f = {};
+            f.bits = 32;
+            f.compression = 3;
+            f.infoBytes = 124;
+            f.alphaMask = mask;
+            QTest::addRow("32-bit, version 5 header, alpha mask %08x", mask) << f;
+        }
         // Not read here: left to Qt's reader, as every other file.
         f = {};
         f.bits = 16;
@@ -505,6 +540,79 @@ private slots:
         } catch (const ToolkitError& error) {
             QCOMPARE(error.Number(), 481);
         }
+    }
+
+    // The size limit counts four bytes a pixel whatever the file's depth: a 24-bit file whose
+    // picture passes the limit only at four bytes a pixel is refused, one just within it read.
+    void bitmapSizeLimitCountsFourBytesAPixel_data() {
+        QTest::addColumn<BitmapFile>("file");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("read");
+        BitmapFile f;
+        f.width = 10;
+        f.height = 10;
+        QTest::addRow("24-bit, one byte over") << f << qint64(399) << false;
+        QTest::addRow("24-bit, at the limit") << f << qint64(400) << true;
+        f.height = -10;
+        QTest::addRow("24-bit top-down, one byte over") << f << qint64(399) << false;
+        f.bits = 32;
+        QTest::addRow("32-bit, one byte over") << f << qint64(399) << false;
+        QTest::addRow("32-bit, at the limit") << f << qint64(400) << true;
+    }
+    void bitmapSizeLimitCountsFourBytesAPixel() {
+        QFETCH(BitmapFile, file);
+        QFETCH(qint64, limit);
+        QFETCH(bool, read);
+        QImage image;
+        const PlainBitmap outcome = readPlainBitmap(file.bytes(), limit, image);
+        QCOMPARE(outcome, read ? PlainBitmap::Read : PlainBitmap::Refused);
+        QCOMPARE(image.isNull(), !read);
+    }
+
+    // The same through LoadPicture's own limit, on whole files of a picture's size: just over
+    // it at four bytes a pixel (within it at three) is an invalid picture; just within it loads,
+    // taking little more memory than the picture itself.
+    void largeBitmapsAtTheSizeLimit_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("loads");
+        QTest::addRow("just over") << 5793 << false;
+        QTest::addRow("just within") << 5792 << true;
+    }
+    void largeBitmapsAtTheSizeLimit() {
+        QFETCH(int, side);
+        QFETCH(bool, loads);
+        const qint64 pictureBytes = qint64(side) * side * 4;
+        QCOMPARE(pictureBytes > qint64(PictureAllocationLimitMB) * 1024 * 1024, !loads);
+        BitmapFile f;
+        f.width = side;
+        f.height = side;
+        f.noPixels = true;
+        QByteArray bytes = f.bytes();
+        const qint64 stride = (qint64(side) * 3 + 3) / 4 * 4;
+        bytes.append(QByteArray(stride * side, '\x5a'));
+        resetPeakResident();
+        const qint64 before = residentBytes();
+        QImage loaded;
+        try {
+            loaded = LoadPictureFromData(bytes).image();
+            QVERIFY2(loads, "a picture over the size limit was loaded");
+        } catch (const ToolkitError& error) {
+            QVERIFY2(!loads, qPrintable(error.Description()));
+            QCOMPARE(error.Number(), 481);
+            return;
+        }
+        const qint64 grown = peakResident() - before;
+        QCOMPARE(loaded.size(), QSize(side, side));
+        QCOMPARE(loaded.pixel(side - 1, side - 1), qRgb(0x5a, 0x5a, 0x5a));
+        qInfo("loading a %d x %d bitmap of %lld bytes took %lld MB more at its peak", side, side,
+              qint64(bytes.size()), grown >> 20);
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer keeps freed memory: peaks measure nothing here");
+#endif
+        // The picture and a few bands of rows; reading the file whole a second time (or the
+        // picture twice) would pass the margin.
+        QVERIFY2(grown < pictureBytes + pictureBytes / 8,
+                 qPrintable(QStringLiteral("the load grew by %1 MB").arg(grown >> 20)));
     }
 
     // The file SavePicture writes is the one Qt's bitmap writer makes of the 24-bit picture,

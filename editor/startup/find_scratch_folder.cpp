@@ -1,6 +1,7 @@
 #include "editor/frmAnatomicalDiagram.h"
 
 #include "host/modAD.h"
+#include "platform/os/orphaned_files.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_directory.h"
 
@@ -16,7 +17,13 @@ void frmAnatomicalDiagram::findScratchFolder() {
     } catch (...) {
     }
     try {
-        if (os::scratchFolderProblem(os::toNativePath(strDrive)).isEmpty()) {
+        const QString root = os::toNativePath(strDrive);
+        if (os::scratchFolderProblem(root).isEmpty()) {
+            // Files a writer left half-made when its editor ended in the middle of a write.
+            for (const QString& folder :
+                 {root, root + QStringLiteral("/temp"), root + QStringLiteral("/drafts")}) {
+                os::removeOrphanedTemporaryFiles(folder);
+            }
             os::MkDir(strDrive + QStringLiteral("\\temp\\"));
         }
     } catch (...) {

@@ -4,11 +4,17 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/sqlite_functions.h"
+#include "platform/os/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talven::data {
 
@@ -57,6 +63,41 @@ QList<Pair> parse(const QString& text) {
 
 const char* const EmbeddedSchemas[] = {"patient_data", "station", "Build_File"};
 
+// The embedded database holds patients' drawings: a new one is the user's alone, its folders
+// mode 0700 and its files 0600 (SQLite gives its journals the file's mode). Something other
+// than a regular file where a file goes (a link, planted or dangling) is refused, not followed.
+void createPrivateFiles(const QString& folder) {
+    if (const QString problem = os::makeFolders(folder); !problem.isEmpty()) {
+        throw toolkit::ToolkitError(
+            adErrProvider, QStringLiteral("Cannot make the database folder: %1").arg(problem));
+    }
+    for (const char* schema : EmbeddedSchemas) {
+        const QString file =
+            QDir(folder).filePath(QLatin1String(schema) + QLatin1String(".sqlite"));
+        const QByteArray native = QFile::encodeName(file);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) == 0) {
+            if (!S_ISREG(info.st_mode)) {
+                throw toolkit::ToolkitError(
+                    adErrProvider,
+                    QStringLiteral("%1 is not a regular file; the database was not opened.")
+                        .arg(QDir::toNativeSeparators(file)));
+            }
+            continue;
+        }
+        const int fd = os::createExclusiveFile(file);
+        if (fd < 0 && errno != EEXIST) {
+            throw toolkit::ToolkitError(adErrProvider,
+                                        QStringLiteral("Cannot make the database file %1: %2")
+                                            .arg(QDir::toNativeSeparators(file),
+                                                 QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
 // A folder named by mistake must not become an empty hospital database: the files are made
 // only when the connection string asks for it.
 void requireEmbeddedFiles(const QString& folder, bool create) {
@@ -65,10 +106,7 @@ void requireEmbeddedFiles(const QString& folder, bool create) {
             adErrProvider, QStringLiteral("The connection string names no Data Source folder"));
     }
     if (create) {
-        if (!QDir().mkpath(folder)) {
-            throw toolkit::ToolkitError(
-                adErrProvider, QStringLiteral("Cannot make the database folder %1").arg(folder));
-        }
+        createPrivateFiles(folder);
         return;
     }
     QStringList missing;

@@ -38,6 +38,8 @@ FailureKind kindOfSqlite(const QSqlError& error) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             return FailureKind::ConnectionLost;
+        case SQLITE_FULL:
+            return FailureKind::DiskFull;
         case SQLITE_AUTH:
         case SQLITE_PERM:
             return FailureKind::PermissionDenied;
@@ -89,6 +91,9 @@ QString plainWords(FailureKind kind) {
     case FailureKind::Serialization:
         return QStringLiteral("Another workstation was storing the same records at the same "
                               "moment.");
+    case FailureKind::DiskFull:
+        return QStringLiteral("The hospital database's disk is full, so nothing could be stored "
+                              "there.");
     case FailureKind::Other:
         break;
     }
@@ -122,6 +127,10 @@ FailureKind kindOfSqlState(const QString& sqlState) {
     if (sqlState == QLatin1String("42P01") || sqlState == QLatin1String("42S02") ||
         sqlState == QLatin1String("3F000")) {
         return FailureKind::TableMissing;
+    }
+    // PostgreSQL's disk_full.
+    if (sqlState == QLatin1String("53100")) {
+        return FailureKind::DiskFull;
     }
     if (sqlState == QLatin1String("42501")) {
         return FailureKind::PermissionDenied;

@@ -18,7 +18,8 @@ enum class FailureKind {
     ReadOnly,         // the database or the login can only read
     TableMissing,     // a table the statement names does not exist
     PermissionDenied, // the login may not do what the statement does
-    Serialization // a serialization failure or deadlock: the transaction may simply be run again
+    Serialization, // a serialization failure or deadlock: the transaction may simply be run again
+    DiskFull       // the database's disk (or its quota) has no room for what is written
 };
 
 // A failure reported by the database or its driver. The description the message boxes show is

@@ -35,9 +35,7 @@ void Stream::SaveToFile(const QString& path, int /*options*/) {
     const os::WriteOutcome written = os::writePrivateFile(os::toNativePath(path), bytes_, false);
     if (!written.ok()) {
         throw toolkit::ToolkitError(
-            adErrWriteFile, written.refused
-                                ? QStringLiteral("Write to file failed. %1").arg(written.problem)
-                                : QStringLiteral("Write to file failed."));
+            adErrWriteFile, QStringLiteral("Write to file failed. %1").arg(written.problem));
     }
 }
 

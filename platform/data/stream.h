@@ -20,7 +20,8 @@ public:
     // Opens the stream empty.
     void Open();
     void Write(const QByteArray& bytes);
-    // Writes the whole stream to the file, replacing it. Throws "Write to file failed.".
+    // Writes the whole stream to the file, replacing it. Throws "Write to file failed." with the
+    // file and the system's reason.
     void SaveToFile(const QString& path, int options = adSaveCreateOverWrite);
     // Replaces the stream's content with the file's. Throws "File could not be opened.".
     void LoadFromFile(const QString& path);

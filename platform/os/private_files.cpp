@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,11 +110,22 @@ WriteOutcome writePrivateFile(const QString& path, const QByteArray& bytes, bool
     if (fd < 0) {
         return {QStringLiteral("%1 cannot be written: %2").arg(shown(path), systemReason())};
     }
+    // Locked until it has its name, so that the clean-up of an opening takes only the files of
+    // writers that ended before renaming theirs; the lock outlives the close through a copy of
+    // the descriptor, so a failure the close reports is still seen.
+    ::flock(fd, LOCK_EX);
+    const int lockHolder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const bool written = writeAll(fd, bytes) && (!flushToDisk || ::fsync(fd) == 0);
     const int savedErrno = errno;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.constData(), native.constData()) != 0) {
-        errno = written && closed ? errno : savedErrno;
+    const bool renamed =
+        written && closed && ::rename(temporary.constData(), native.constData()) == 0;
+    const int renameErrno = errno;
+    if (lockHolder >= 0) {
+        ::close(lockHolder);
+    }
+    if (!renamed) {
+        errno = written && closed ? renameErrno : savedErrno;
         const QString reason = systemReason();
         ::unlink(temporary.constData());
         return {QStringLiteral("%1 cannot be written: %2").arg(shown(path), reason)};

@@ -1,5 +1,6 @@
 #include "platform/os/system_directory.h"
 
+#include "platform/os/folder_chain.h"
 #include "platform/os/paths.h"
 #include "platform/os/private_files.h"
 #include "platform/toolkit/toolkit_error.h"
@@ -21,20 +22,44 @@ struct Root {
     QString problem;
 };
 
-Root findRoot() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty()) {
-        base = QDir::homePath() + QLatin1String("/.local/share");
+// The base folder of the user's data files. A relative XDG_DATA_HOME is ignored, as the
+// base directory rules say: it would name a different folder from every working directory.
+QString dataHome() {
+    const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!configured.isEmpty() && QDir::isRelativePath(configured) &&
+        !QStandardPaths::isTestModeEnabled()) {
+        return QDir::homePath() + QLatin1String("/.local/share");
     }
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QDir::homePath() + QLatin1String("/.local/share") : base;
+}
+
+Root findRoot() {
+    const QString base = QDir::cleanPath(dataHome());
     if (QString problem = makeFolders(base); !problem.isEmpty()) {
         return {{}, problem};
     }
-    const QString product = QDir::cleanPath(base + QLatin1String("/prjTalvenDLL"));
+    // Someone who can move a folder above the root could take the drawings away after a crash
+    // or swap the folder under a save.
+    if (QString problem = folderChainProblem(base); !problem.isEmpty()) {
+        return {{}, problem};
+    }
+    const QString product = base + QLatin1String("/prjTalvenDLL");
     const QString root = product + QLatin1String("/drive");
     for (const QString& folder : {product, root}) {
         if (QString problem = privateFolderProblem(folder, true); !problem.isEmpty()) {
             return {{}, problem};
         }
+    }
+    // The old system call writes the path into a buffer of 255 characters: a longer path would
+    // come back as 255 empty characters.
+    if (const qsizetype bytes = QFile::encodeName(root).size(); bytes >= SystemDirectoryBuffer) {
+        return {{},
+                QStringLiteral("Its path %1 is %2 bytes long, and a path of at most %3 bytes can "
+                               "be used; set XDG_DATA_HOME to a folder with a shorter path.")
+                    .arg(QDir::toNativeSeparators(root))
+                    .arg(bytes)
+                    .arg(SystemDirectoryBuffer - 1)};
     }
     return {root, {}};
 }

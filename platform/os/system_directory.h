@@ -9,6 +9,9 @@ namespace talven::os {
 // used (see systemDirectoryProblem): it, or the folder above it, is a link, belongs to another
 // user or can be written by others.
 QString systemDirectory();
+// The size of the buffer the old callers give GetWindowsDirectoryA: the system directory's path
+// must be shorter.
+inline constexpr int SystemDirectoryBuffer = 255;
 // Why systemDirectory() is empty; empty when it is not.
 QString systemDirectoryProblem();
 

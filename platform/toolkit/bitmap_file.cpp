@@ -1,6 +1,7 @@
 #include "platform/toolkit/bitmap_file.h"
 
 #include <QtEndian>
+#include <QtNumeric>
 
 #include <cstring>
 #include <limits>
@@ -64,6 +65,10 @@ bool plainHeader(const QByteArray& file, Header& header) {
     if (infoBytes != InfoHeaderBytes && infoBytes != V4HeaderBytes && infoBytes != V5HeaderBytes) {
         return false;
     }
+    // The later headers hold the colour masks read below: the file must hold all of its header.
+    if (file.size() < FileHeaderBytes + qsizetype(infoBytes)) {
+        return false;
+    }
     const qint32 width = qint32(le32(data + 18));
     const qint32 height = qint32(le32(data + 22));
     const quint16 planes = le16(data + 26);
@@ -101,22 +106,81 @@ bool plainHeader(const QByteArray& file, Header& header) {
     return header.pixelsAt >= headerEnd;
 }
 
-bool holdsEveryRow(const QByteArray& file, const Header& header) {
-    return header.pixelsAt + rowBytes(header.width, header.bitsPerPixel) * header.height <=
-           file.size();
+// Whether the picture's pixels, at four bytes each, stay within the limit. Headers can claim
+// sizes whose byte count does not fit in 64 bits.
+bool withinLimit(const Header& header, qint64 pixelByteLimit) {
+    qint64 pixels = 0;
+    qint64 bytes = 0;
+    return !qMulOverflow(header.width, header.height, &pixels) &&
+           !qMulOverflow(pixels, qint64(4), &bytes) && bytes <= pixelByteLimit;
 }
 
-// Turns the rows upside down in place, a row at a time.
-void reverseRows(QImage& image) {
-    const size_t bytes = size_t(image.bytesPerLine());
-    QByteArray spare(qsizetype(bytes), Qt::Uninitialized);
-    uchar* const bits = image.bits();
-    for (int top = 0, bottom = image.height() - 1; top < bottom; ++top, --bottom) {
-        uchar* upper = bits + qsizetype(top) * qsizetype(bytes);
-        uchar* lower = bits + qsizetype(bottom) * qsizetype(bytes);
-        std::memcpy(spare.data(), upper, bytes);
-        std::memcpy(upper, lower, bytes);
-        std::memcpy(lower, spare.constData(), bytes);
+bool holdsEveryRow(const QByteArray& file, const Header& header) {
+    qint64 rows = 0;
+    qint64 end = 0;
+    return !qMulOverflow(rowBytes(header.width, header.bitsPerPixel), header.height, &rows) &&
+           !qAddOverflow(header.pixelsAt, rows, &end) && end <= file.size();
+}
+
+// The file's row that is the picture's row y.
+const uchar* fileRow(const uchar* pixels, const Header& header, int y) {
+    const qint64 row = header.bottomUp ? header.height - 1 - y : y;
+    return pixels + row * rowBytes(header.width, header.bitsPerPixel);
+}
+
+// 24-bit rows are converted a band at a time into the picture, so that the reading takes little
+// more than the picture itself; a picture of a canvas's size is one band. A band is an image of
+// its own: Qt wants the rows it converts aligned, which rows inside a file are not. Its bytes
+// are put in red, green, blue order in place and then widened: Qt converts those two ways many
+// times faster than it widens blue, green, red rows at once.
+constexpr qsizetype OneBandBytes = qsizetype(4) << 20;
+constexpr qsizetype BandBytes = qsizetype(1) << 20;
+
+QImage readRows24(const uchar* pixels, const Header& header) {
+    const int width = int(header.width);
+    const int height = int(header.height);
+    const size_t used = size_t(width) * 3;
+    const qsizetype usedBytes = qsizetype(used);
+    const int bandRows = usedBytes * height <= OneBandBytes
+                             ? height
+                             : int(qBound<qsizetype>(1, BandBytes / usedBytes, qsizetype(height)));
+    QImage image;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = qMin(bandRows, height - top);
+        QImage band(width, rows, QImage::Format_BGR888);
+        if (band.isNull()) {
+            return {};
+        }
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(band.scanLine(y), fileRow(pixels, header, top + y), used);
+        }
+        band.convertTo(QImage::Format_RGB888);
+        QImage wide = band.convertToFormat(QImage::Format_RGB32);
+        if (wide.isNull()) {
+            return {};
+        }
+        if (rows == height) {
+            return wide;
+        }
+        if (image.isNull()) {
+            image = QImage(width, height, QImage::Format_RGB32);
+            if (image.isNull()) {
+                return {};
+            }
+        }
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(image.scanLine(top + y), wide.constScanLine(y), size_t(width) * 4);
+        }
+    }
+    return image;
+}
+
+// 32-bit pixels lie in the file as Qt keeps them in memory: the rows are copied into the
+// picture, each to its place.
+void readRows32(const uchar* pixels, const Header& header, QImage& image) {
+    const size_t used = size_t(header.width) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(image.scanLine(y), fileRow(pixels, header, y), used);
     }
 }
 
@@ -156,42 +220,30 @@ PlainBitmap readPlainBitmap(const QByteArray& file, qint64 pixelByteLimit, QImag
     if (!plainHeader(file, header)) {
         return PlainBitmap::NotPlain;
     }
-    if (header.width * header.height * 4 > pixelByteLimit) {
+    if (!withinLimit(header, pixelByteLimit)) {
         return PlainBitmap::Refused;
     }
     if (!holdsEveryRow(file, header)) {
         return PlainBitmap::NotPlain;
     }
     const auto* pixels = reinterpret_cast<const uchar*>(file.constData()) + header.pixelsAt;
-    const qsizetype stride = qsizetype(rowBytes(header.width, header.bitsPerPixel));
     const int width = int(header.width);
     const int height = int(header.height);
     if (header.bitsPerPixel == 24) {
-        // The rows as they lie in the file, their bytes put in red, green, blue order and turned
-        // the right way up, then widened: Qt converts those two ways many times faster than it
-        // widens blue, green, red rows at once.
-        const QImage rows(pixels, width, height, stride, QImage::Format_BGR888);
-        QImage rgb = rows.convertToFormat(QImage::Format_RGB888);
-        if (header.bottomUp) {
-            reverseRows(rgb);
+        image = readRows24(pixels, header);
+        if (image.isNull()) {
+            return PlainBitmap::Refused;
         }
-        image = rgb.convertToFormat(QImage::Format_RGB32);
     } else {
-        // 32-bit rows are read as words: an unaligned start is copied to an aligned one first.
-        QByteArray aligned;
-        if (quintptr(pixels) % alignof(quint32) != 0) {
-            aligned = QByteArray(reinterpret_cast<const char*>(pixels), stride * height);
-            pixels = reinterpret_cast<const uchar*>(aligned.constData());
+        image = QImage(width, height, QImage::Format_ARGB32);
+        if (image.isNull()) {
+            return PlainBitmap::Refused;
         }
-        const QImage rows(pixels, width, height, stride, QImage::Format_ARGB32);
-        // The unused fourth byte of pixels without alpha becomes an opaque alpha.
-        image = header.alpha ? rows.copy() : rows.convertToFormat(QImage::Format_RGB32);
-        if (header.bottomUp && !image.isNull()) {
-            reverseRows(image);
+        readRows32(pixels, header, image);
+        if (!header.alpha) {
+            // The unused fourth byte of pixels without alpha becomes an opaque alpha, in place.
+            image.convertTo(QImage::Format_RGB32);
         }
-    }
-    if (image.isNull()) {
-        return PlainBitmap::Refused;
     }
     image.setDotsPerMeterX(header.dotsPerMeterX);
     image.setDotsPerMeterY(header.dotsPerMeterY);

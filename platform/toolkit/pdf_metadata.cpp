@@ -22,7 +22,9 @@ QString xmlText(const QString& text) {
             clean.append(c);
         }
     }
-    return clean.toHtmlEscaped();
+    // An XML reader turns a carriage return into a line feed unless it is written as a
+    // reference.
+    return clean.toHtmlEscaped().replace(QLatin1Char('\r'), QLatin1String("&#13;"));
 }
 
 // An XMP date with the offset from UTC, to the second.

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QtNumeric>
 
 namespace talven::toolkit {
 
@@ -67,8 +68,12 @@ bool isTruncatedBitmap(const QByteArray& data) {
     if (!uncompressed || width <= 0 || bitsPerPixel <= 0) {
         return false;
     }
+    // A header may claim more rows than 64 bits can count: those are never all in the file.
     const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return offset + rowBytes * qAbs(height) > data.size();
+    qint64 pixelBytes = 0;
+    qint64 end = 0;
+    return qMulOverflow(rowBytes, qAbs(height), &pixelBytes) ||
+           qAddOverflow(offset, pixelBytes, &end) || end > data.size();
 }
 
 // A JPEG stream cut short has no end-of-image marker; the JPEG reader would fill the missing

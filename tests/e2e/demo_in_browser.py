@@ -211,6 +211,17 @@ class DevTools:
                   {"type": kind, "x": x, "y": y, "button": "left",
                    "buttons": 1 if pressed else 0, "clickCount": 1})
 
+    def close_page(self):
+        """Closes the page as a person closes its tab, leaving a blank one open."""
+        old = self.call("Target.getTargets", session=False)["targetInfos"]
+        self.call("Target.createTarget", {"url": "about:blank"}, session=False)
+        for target in old:
+            if target["type"] == "page":
+                self.call("Target.closeTarget", {"targetId": target["targetId"]}, session=False)
+        wait_for("the closed page to go", lambda: len(
+            [target for target in self.call("Target.getTargets", session=False)["targetInfos"]
+             if target["type"] == "page"]) == 1)
+
     def close(self):
         try:
             self.call("Browser.close", session=False)
@@ -317,6 +328,16 @@ class Host:
         environment["CUPS_SERVER"] = os.path.join(work, "no-print-server")
         environment["HOME"] = os.path.join(work, "home")
         os.mkdir(environment["HOME"])
+        # Scratch files and drafts of this run only: a draft that an earlier run left (one that
+        # failed midway) would be offered at the opening and cover the editor with its question.
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+            environment[name] = os.path.join(work, name.lower())
+            os.mkdir(environment[name], 0o700)
+        # The script's session folder (its X cookie, its logs) is made here, where the test can
+        # look into it.
+        environment["TMPDIR"] = os.path.join(work, "tmp")
+        os.mkdir(environment["TMPDIR"], 0o700)
+        self.tmp = environment["TMPDIR"]
         self.data = os.path.join(work, "db")
         self.output = []
         self.process = subprocess.Popen(
@@ -425,6 +446,54 @@ def check_vnc_needs_password(port):
         raise Failure(f"the VNC server offers the schemes {schemes}, not only its password")
 
 
+def session_folder(host):
+    folders = [os.path.join(host.tmp, name) for name in os.listdir(host.tmp)
+               if name.startswith("talven-browser.")]
+    if len(folders) != 1:
+        raise Failure(f"not one session folder in {host.tmp}: {os.listdir(host.tmp)}")
+    return folders[0]
+
+
+def check_no_password_file(host, url):
+    """While the session runs, no file of it holds the VNC password: x11vnc has read it."""
+    password = re.search(r"password=(\w+)", url).group(1).encode()
+    folder = session_folder(host)
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if name == "vnc-password" or (os.path.isfile(path) and password in open(path, "rb").read()):
+            raise Failure(f"{path} holds the VNC password while the session runs")
+
+
+def x_connection_answer(display, cookie=None):
+    """The first byte of the X server's answer to a connection set-up: 0 refused, 1 accepted."""
+    setup = b"l\0" + (11).to_bytes(2, "little") + (0).to_bytes(2, "little")
+    name = b"MIT-MAGIC-COOKIE-1" if cookie else b""
+    data = cookie or b""
+    setup += len(name).to_bytes(2, "little") + len(data).to_bytes(2, "little") + b"\0\0"
+    setup += name + b"\0" * (-len(name) % 4) + data + b"\0" * (-len(data) % 4)
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as x:
+        x.settimeout(30)
+        x.connect(f"/tmp/.X11-unix/X{display}")
+        x.sendall(setup)
+        return x.recv(1)[0]
+
+
+def check_display_needs_cookie(host):
+    """The session's X server refuses a client without its cookie and lets in one with it (so
+    the probe itself is sound)."""
+    folder = session_folder(host)
+    with open(os.path.join(folder, "display")) as file:
+        display = file.readline().strip()
+    listed = subprocess.run(["xauth", "-f", os.path.join(folder, "Xauthority"), "list"],
+                            check=True, capture_output=True, text=True).stdout
+    cookie = bytes.fromhex(next(line.split()[-1] for line in listed.splitlines()
+                                if line.split()[0].endswith(f":{display}")))
+    without, with_cookie = x_connection_answer(display), x_connection_answer(display, cookie)
+    if without != 0 or with_cookie != 1:
+        raise Failure(f"the X display answers {without} without its cookie and {with_cookie} "
+                      "with it (0 refuses, 1 accepts)")
+
+
 def stored_picture(data):
     """The stored front and back picture of the demo admission, once Save has stored it."""
     try:
@@ -487,17 +556,27 @@ def served_address(host):
         r"no printer queue: report pages are printed into PDF files in (\S+)", host.text()))
     for vnc_port in check_loopback_only(host, web_port):
         check_vnc_needs_password(vnc_port)
+    check_no_password_file(host, url)
+    check_display_needs_cookie(host)
     return url, reports.group(1)
 
 
-def open_editor(browser, url):
+def open_editor(browser, url, width=1280, height=900):
     """Opens the address and waits until the page shows the whole editor window."""
-    browser.open_page(1280, 900)
+    browser.open_page(width, height)
     browser.call("Page.navigate", {"url": url})
+
+    # The page scales the screen to its window once it knows the screen's size: the canvas's
+    # place counts once it has stayed the same between two looks.
+    last = {}
 
     def editor_shown():
         state = browser.evaluate(PAGE_STATE)
-        return state if state and state.get("box", [])[2:] == list(WINDOW_SIZE) else None
+        if not state or state.get("box", [])[2:] != list(WINDOW_SIZE):
+            return None
+        settled = state.get("place") == last.get("place")
+        last["place"] = state.get("place")
+        return state if settled else None
     try:
         state = wait_for("the editor on the page", editor_shown)
     except Failure as failure:
@@ -519,6 +598,41 @@ def draw_stroke(screen):
     except Failure as failure:
         raise Failure(f"{failure} ({screen.red_pixels(*rect)} red pixels)")
     return rect
+
+
+# A laptop's browser window, smaller than the virtual screen.
+LAPTOP_PAGE = (900, 640)
+HELD_Y, HOVER_Y, MARK_Y = 500, 540, 580
+
+
+def check_departed_viewer(browser, screen, url):
+    """A tab closed in the middle of a stroke leaves no button pressed: the next viewer's
+    hovering draws nothing. The next viewer's page, on a laptop's smaller window, fits the
+    whole screen (the address's scale setting is read)."""
+    left, top = CANVAS
+    pages = [screen.check_on_screen(left + x, top + HELD_Y) for x in range(100, 201, 10)]
+    browser.mouse("mouseMoved", *pages[0])
+    browser.mouse("mousePressed", *pages[0], pressed=True)
+    for page in pages[1:]:
+        browser.mouse("mouseMoved", *page, pressed=True)
+    held = (left + 110, top + HELD_Y - 5, 80, 11)
+    wait_for("the held stroke on the page", lambda: screen.red_pixels(*held) > 100)
+    browser.close_page()
+
+    screen = open_editor(browser, url, *LAPTOP_PAGE)
+    place = screen.state["place"]
+    if place[0] + place[2] > LAPTOP_PAGE[0] + 1 or place[1] + place[3] > LAPTOP_PAGE[1] + 1:
+        raise Failure(f"the screen does not fit a {LAPTOP_PAGE} page: it is at {place}")
+    for x in range(100, 301, 10):
+        browser.mouse("mouseMoved", *screen.check_on_screen(left + x, top + HOVER_Y))
+    # A stroke drawn after the hovering shows once the hovering has reached the editor.
+    screen.drag([(left + x, top + MARK_Y) for x in range(100, 201, 10)])
+    mark = (left + 110, top + MARK_Y - 5, 80, 11)
+    wait_for("the stroke after the hovering", lambda: screen.red_pixels(*mark) > 50)
+    hovered = screen.red_pixels(left + 100, top + HOVER_Y - 8, 200, 17)
+    if hovered:
+        raise Failure(f"hovering after a departed viewer drew {hovered} red pixels")
+    return screen
 
 
 def check_screenshot(browser, screen, stroke, work):
@@ -587,6 +701,7 @@ def run(script, demo, work):
         screen = open_editor(browser, url)
         stroke = draw_stroke(screen)
         check_screenshot(browser, screen, stroke, work)
+        screen = check_departed_viewer(browser, screen, url)
         check_saved(screen, host, work)
         check_printed(screen, reports)
         check_session_ends(screen, host)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sample host as the user who runs the tests (never root in CI), on a virtual X server:
 # a red stroke, Alt+S, Alt+X, and the editor opened again for the same admission must show the
-# stroke, with no message at either opening. Nothing may be written outside the user's private
+# stroke, with no message at either opening; a Save after the database file was replaced under
+# the open editor stores into the new file. Nothing may be written outside the user's private
 # folders, and the files with patient data are the user's alone.
 #   tests/e2e/demo_reopen.sh DEMO_PROGRAM
 # Exits 77 (skipped) where Xvfb, xdotool or ImageMagick are missing.
@@ -37,8 +38,27 @@ wait_for_host_exit "Alt+S, Alt+X"
 open_editor --department ER
 wait_until red_stroke || fail "the stored stroke is not shown at the second opening"
 [ "$(host_windows)" -eq 1 ] || fail "a message came with the second opening"
+
+# The database file replaced under the open editor (restored from a copy, as an engineer would):
+# the next Save opens the new file and stores the drawing in it, so Exit closes at once.
+stored_image() {
+    python3 -c 'import sqlite3, sys, hashlib
+row = sqlite3.connect(sys.argv[1]).execute("SELECT PatImage FROM tbpatientimage WHERE FileName = ?", ("ER_frontback",)).fetchone()
+print(hashlib.sha1(row[0]).hexdigest() if row and row[0] else "none")' "$work/db/patient_data.sqlite"
+}
+before_replacing=$(stored_image)
+cp "$work/db/patient_data.sqlite" "$work/db/restored.sqlite"
+mv "$work/db/restored.sqlite" "$work/db/patient_data.sqlite"
+xdotool mousemove $((X + 104)) $((Y + 300)) mousedown 1
+for step in $(seq 1 20); do
+    xdotool mousemove $((X + 104 + step * 10)) $((Y + 300))
+done
+xdotool mouseup 1
+xdotool key alt+s
 xdotool key alt+x
-wait_for_host_exit "the second Alt+X"
+wait_for_host_exit "Save and Exit after the database file was replaced"
+[ "$(stored_image)" != "$before_replacing" ] ||
+    fail "the drawing is not stored in the replaced database file"
 
 [ "$(ls -A /)" = "$before_root" ] || fail "something new in /: $(ls -A /)"
 mode() { stat -c %a "$1"; }
