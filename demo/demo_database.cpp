@@ -1,14 +1,17 @@
 #include "demo_database.h"
 
+#include "platform/data/sqlite_functions.h"
 #include "platform/os/private_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <cerrno>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +90,27 @@ bool seed(QSqlDatabase& db, QString* error) {
     return true;
 }
 
+// The image history keeps every replaced or deleted drawing, as a hospital's database would.
+// Its script holds triggers, whose bodies have semicolons of their own, so SQLite runs it whole.
+bool installImageHistory(QSqlDatabase& db, QString* error) {
+    QFile script(QStringLiteral(":/demo/image_history.sqlite.sql"));
+    if (!script.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("the image history's script is missing from the demo");
+        return false;
+    }
+    const QByteArray text = script.readAll();
+    const QVariant native = db.driver()->handle();
+    sqlite3* handle = *static_cast<sqlite3* const*>(native.constData());
+    char* message = nullptr;
+    if (sqlite3_exec(handle, text.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = QStringLiteral("the image history could not be installed: %1")
+                     .arg(QString::fromUtf8(message ? message : "unknown error"));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
 // The database holds patients' drawings: its files are the user's alone. A missing one is
 // created empty with mode 0600 (SQLite gives its journal the same mode); a link or anything but a
 // regular file in its place is refused rather than opened.
@@ -145,6 +169,12 @@ QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error) {
         if (!run(db, QString::fromLatin1(statement), {}, error)) {
             return {};
         }
+    }
+    // The triggers call functions SQLite does not have; the component registers them too on
+    // the connection it is lent, this makes the demo's own connection complete by itself.
+    talven::data::registerSqliteFunctions(db);
+    if (!installImageHistory(db, error)) {
+        return {};
     }
     if (!seed(db, error)) {
         return {};
