@@ -83,6 +83,7 @@ public:
     toolkit::ImageControl Image5; // text pointer
     QAction* mnuUndo = nullptr;   // Ctrl+Z on the shown canvas
     QAction* mnuRedo = nullptr;   // Ctrl+Shift+Z and Ctrl+Y on the shown canvas
+    QAction* mnuVersions = nullptr; // Ctrl+H: the shown view's earlier versions
 
     // ---- State fields ----
     QString strDrive;
@@ -135,6 +136,8 @@ public:
     void cmdFrontBack_Click();
     void cmdSide_Click();
     void cmdClear_Click();
+    // Earlier versions of the shown view
+    void mnuVersions_Click();
     // Storage
     void cmdSave_Click();
     void cmdExit_Click();
@@ -282,6 +285,13 @@ private:
     void commitOpenActions();
     void forgetHistory();
     void applyHistoryFlags(const CanvasParts& parts, history::CanvasFlags flags);
+
+    // Earlier versions
+    void createVersionsKey();
+    void offerVersionsOnCanvas(toolkit::PictureBox* canvas);
+    QString storedNameOf(const CanvasParts& parts) const;
+    void putVersionOnCanvas(const CanvasParts& parts, const QImage& image);
+    bool noHistoryTold_ = false;
 
     history::CanvasHistory historyFB;
     history::CanvasHistory historySide;

@@ -171,6 +171,7 @@ void frmAnatomicalDiagram::connectHandlers() {
     command(cmdSavePrintClose, &frmAnatomicalDiagram::cmdSavePrintClose_Click);
     on(this, mnuUndo, &QAction::triggered, &frmAnatomicalDiagram::mnuUndo_Click);
     on(this, mnuRedo, &QAction::triggered, &frmAnatomicalDiagram::mnuRedo_Click);
+    on(this, mnuVersions, &QAction::triggered, &frmAnatomicalDiagram::mnuVersions_Click);
 }
 
 } // namespace talven

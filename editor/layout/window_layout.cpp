@@ -47,6 +47,9 @@ void frmAnatomicalDiagram::createControls() {
         cmdDot.setElement(i, button);
     }
     createHistoryKeys();
+    createVersionsKey();
+    offerVersionsOnCanvas(Picture1);
+    offerVersionsOnCanvas(Picture2);
     connectHandlers();
     nameControlsForAssistiveTechnology();
 }

@@ -1,0 +1,86 @@
+#include "editor/frmAnatomicalDiagram.h"
+#include "editor/versions/versions_window.h"
+#include "host/clsAnatomicalDiagram.h"
+#include "host/host_connection.h"
+#include "host/modAD.h"
+#include "platform/toolkit/msg_box.h"
+#include "platform/toolkit/toolkit_error.h"
+
+namespace talven {
+
+using namespace toolkit;
+
+// Ctrl+H works wherever the keyboard focus is in the window; the canvases offer the same
+// command on their context menu (the right button draws nothing).
+void frmAnatomicalDiagram::createVersionsKey() {
+    noHistoryTold_ = false;
+    mnuVersions = new QAction(QStringLiteral("&Earlier Versions..."), this);
+    mnuVersions->setObjectName(QStringLiteral("mnuVersions"));
+    mnuVersions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(mnuVersions);
+}
+
+void frmAnatomicalDiagram::offerVersionsOnCanvas(PictureBox* canvas) {
+    canvas->setContextMenuPolicy(Qt::ActionsContextMenu);
+    canvas->addAction(mnuVersions);
+}
+
+QString frmAnatomicalDiagram::storedNameOf(const CanvasParts& parts) const {
+    const bool frontBack = parts.canvas == Picture1;
+    if (objAD()->mvarDepartment == QLatin1String("OR")) {
+        return frontBack ? QStringLiteral("OR_frontback") : QStringLiteral("OR_side");
+    }
+    return frontBack ? objAD()->FrontBack() : objAD()->Side();
+}
+
+void frmAnatomicalDiagram::mnuVersions_Click() {
+    commitOpenActions();
+    const CanvasParts parts = shownParts();
+    const QString view = viewNameOf(parts.canvas);
+    std::optional<QList<versions::EarlierVersion>> read;
+    try {
+        read = versions::readEarlierVersions(hostConnection(), objAD()->mvarIdNum,
+                                             storedNameOf(parts));
+    } catch (const ToolkitError& failure) {
+        MsgBox(QStringLiteral("The earlier versions of the %1 could not be read.\n\nDetails: %2")
+                   .arg(view, failure.Description()),
+               vbOKOnly);
+        return;
+    }
+    if (!read) {
+        if (!noHistoryTold_) {
+            noHistoryTold_ = true;
+            MsgBox(
+                QStringLiteral("This hospital database keeps no earlier versions of the diagrams."),
+                vbOKOnly);
+        }
+        return;
+    }
+    if (read->isEmpty()) {
+        MsgBox(QStringLiteral("The %1 have no earlier versions.").arg(view), vbOKOnly);
+        return;
+    }
+    versions::VersionsWindow window(view, std::move(*read), this);
+    const bool put = window.exec() == QDialog::Accepted && !window.chosenImage().isNull();
+    // The keyboard back on the shown canvas, whatever the window system activates next.
+    activateWindow();
+    parts.canvas->setFocus();
+    if (put) {
+        putVersionOnCanvas(parts, window.chosenImage());
+    }
+}
+
+// The version becomes unsaved drawing, one undoable action as a Clear is: Save then stores it
+// as a new version, and the history keeps what it replaces.
+void frmAnatomicalDiagram::putVersionOnCanvas(const CanvasParts& parts, const QImage& image) {
+    commitOpenActions();
+    beginAction(parts);
+    parts.canvas->setPicture(StdPicture(image));
+    parts.history->commit(parts.canvas->raster());
+    blnDirty = True;
+    *parts.changed = True;
+    *parts.cleared = False;
+    draftChanged(parts);
+}
+
+} // namespace talven
