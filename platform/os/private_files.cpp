@@ -1,4 +1,5 @@
 #include "platform/os/private_files.h"
+#include "platform/os/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,23 +23,6 @@ QString shown(const QString& path) {
 
 QString systemReason() {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
 }
 
 void syncFolderOf(const QByteArray& path) {
