@@ -76,20 +76,22 @@ QImage decoded(const QByteArray& bytes) {
 // Runs check on the versions window once it is the active modal window, then closes it (if
 // check left it open). The window runs its own event loop, so this is scheduled before the key.
 void whenVersionsWindowOpens(std::function<void(versions::VersionsWindow*)> check, bool* ran) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, check, ran] {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check, ran] {
         auto* window = qobject_cast<versions::VersionsWindow*>(QApplication::activeModalWidget());
         if (!window || !window->isVisible()) {
-            QTimer::singleShot(20, *poll);
             return;
         }
+        poll->stop();
+        poll->deleteLater();
         *ran = true;
         check(window);
         if (window->isVisible()) {
             window->reject();
         }
-    };
-    QTimer::singleShot(20, *poll);
+    });
+    poll->start();
 }
 
 } // namespace
