@@ -2,8 +2,8 @@
 
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/printer/printer.h"
 #include "platform/toolkit/msg_box.h"
-#include "platform/toolkit/printer.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "printing/print_parts.h"
 #include "storage/patient_image_store.h"

@@ -1,6 +1,6 @@
 #include "editor/frmAnatomicalDiagram.h"
 
-#include "platform/toolkit/printer.h"
+#include "platform/printer/printer.h"
 #include "platform/toolkit/vb_types.h"
 #include "printing/report_layout.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit/printer.h"
+#include "platform/printer/printer.h"
 
 #include <QSizeF>
 #include <QString>
