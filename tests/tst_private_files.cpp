@@ -9,6 +9,7 @@
 #include "platform/toolkit/colors.h"
 #include "storage/patient_image_store.h"
 #include "storage/scratch_file_lock.h"
+#include "storage/scratch_folder_check.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
 
@@ -366,7 +367,7 @@ private slots:
                 QDir(folder).removeRecursively();
             }
         });
-        const QString problem = os::scratchFolderProblem(folder);
+        const QString problem = scratchFolderProblem(folder);
         if (inside) {
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         } else {
