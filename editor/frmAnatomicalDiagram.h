@@ -41,6 +41,10 @@ public:
     frmAnatomicalDiagram();
     ~frmAnatomicalDiagram() override;
 
+    // The window's client area, in twips.
+    static constexpr double ClientWidth = 14985;
+    static constexpr double ClientHeight = 11115;
+
     // ---- Controls (made at each load, destroyed at each unload) ----
     toolkit::PictureBox* Picture1 = nullptr;       // front and back views
     toolkit::PictureBox* Picture2 = nullptr;       // left and right side views
@@ -173,6 +177,8 @@ public:
     // The print run of Save, Print and Close: both pages with a question between them, then
     // the window closes (unless the question is cancelled).
     void PrintDiagrams();
+    // Warns, once a showing, that characters of the details were printed as replacement marks.
+    void tellUnprintableCharacters(const QStringList& missing);
 
     // The parts of one canvas that its twin handlers work on.
     struct CanvasParts {
@@ -234,11 +240,19 @@ private:
     void loadPictures();
     void connectHandlers();
     void keepKeyboardOnShownCanvas();
+    void nameControlsForAssistiveTechnology();
+    // Says the current tool, colour, pen width and text size to assistive technology.
+    void describeDrawingState();
+    // After a tool strip control's handler: the keyboard back on the shown canvas, the drawing
+    // state described again.
+    void afterToolStripControl();
     void applyLayout();
+    void clipDrawingToClientArea();
     void unloadRunTimeControls();
     // Start-up
     void resetStateFields();
     void openStoredDiagrams();
+    void showPatientInCaption();
     void findScratchFolder();
     // Shared canvas implementations of the twin handlers
     void canvasMouseDown(const CanvasParts& parts, int Button, int Shift, float X, float Y);
@@ -314,6 +328,9 @@ private:
     QImage draftRaster(const CanvasParts& parts);
 
     QHash<QString, StoredRow> storedRowsSeen_;
+    // The caption names the patient, not the admission number alone.
+    bool patientNamed_ = false;
+    bool unprintableCharactersTold_ = false;
     bool openingStoredDiagrams_ = false;
 
     quint64 drawingChangesFB_ = 0;

@@ -21,20 +21,29 @@ constexpr const char* Template =
     " LEFT OUTER JOIN patient_data.tbpatient p ON p.idnum = v.idnum"
     " LEFT OUTER JOIN patient_data.tbmaster m ON m.hospnum = p.hospnum"
     " LEFT OUTER JOIN Build_File.tbCoAddress a ON a.ZipCode = m.ZipCode"
-    " LEFT OUTER JOIN patient_data.tbpatienthistory h ON h.idnum = p.idnum"
+    " LEFT OUTER JOIN patient_data.tbpatienthistory h ON h.idnum = p.idnum";
+constexpr const char* OfStoredImage =
     " LEFT OUTER JOIN patient_data.tbpatientimage i ON i.IDNum = p.idnum"
     " WHERE p.IDNum = ? AND i.FileName = ?";
+constexpr const char* OfAdmission = " WHERE p.IDNum = ?";
 
-} // namespace
-
-QString patientDetailsStatement(bool sqlServer) {
-    const QString statement = QString::fromLatin1(Template);
+QString withDialect(const QString& statement, bool sqlServer) {
     if (sqlServer) {
         return statement.arg(QStringLiteral("+"), QStringLiteral("ISNULL"),
                              QStringLiteral("CONVERT(VARCHAR(23), v.TransDate, 121)"));
     }
     return statement.arg(QStringLiteral("||"), QStringLiteral("COALESCE"),
                          QStringLiteral("CAST(v.TransDate AS VARCHAR(30))"));
+}
+
+} // namespace
+
+QString patientDetailsStatement(bool sqlServer) {
+    return withDialect(QString::fromLatin1(Template) + QLatin1String(OfStoredImage), sqlServer);
+}
+
+QString admissionDetailsStatement(bool sqlServer) {
+    return withDialect(QString::fromLatin1(Template) + QLatin1String(OfAdmission), sqlServer);
 }
 
 } // namespace talven

@@ -10,4 +10,8 @@ namespace talven {
 // that a missing date is an empty text rather than the server's date zero.
 QString patientDetailsStatement(bool sqlServer);
 
+// The same query for the admission alone, whatever images it has: one bound parameter, the
+// admission number.
+QString admissionDetailsStatement(bool sqlServer);
+
 } // namespace talven

@@ -5,6 +5,7 @@
 #include "platform/printer/printer.h"
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "printing/patient_details.h"
 #include "printing/print_parts.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
@@ -104,6 +105,11 @@ void frmAnatomicalDiagram::PrintDiagrams() {
         }
     } else if (sideShown && LoadPatientDetails(objAD()->Side())) {
         PrintSidePage();
+    } else if ((frontBackShown || sideShown) && !admissionHasVitalSigns()) {
+        // The drawing is saved, but no page could be printed: the physician must not leave
+        // believing it was.
+        setMousePointer(vbDefault);
+        MsgBox(NoVitalSignsMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
     }
     setMousePointer(vbDefault);
     closeUnlessDrawnMeanwhile(*this);

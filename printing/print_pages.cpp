@@ -5,6 +5,7 @@
 #include "host/user_object.h"
 #include "platform/printer/printer.h"
 #include "platform/toolkit/msg_box.h"
+#include "printing/patient_details.h"
 #include "printing/print_parts.h"
 #include "printing/report_layout.h"
 #include "storage/patient_image_store.h"
@@ -52,18 +53,49 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
     }
     if (form.LoadPatientDetails(fileName)) {
         PrinterObject& printer = Printer();
-        const QString employeeName = readEmployeeName();
+        const QString employeeName = oneLineText(readEmployeeName());
         printer.setDocumentInfo(reportDocumentInfo(form, employeeName));
+        QStringList missing;
+        for (const QString& text : {form.strPatientName, form.strAddress, form.strAllegedCase,
+                                    form.strBP, form.strHR, form.strRR, employeeName}) {
+            printableText(text, &missing);
+        }
         form.PrintReportHeader();
         const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
         printer.PaintPicture(page.view.canvas->Picture(), printer.CurrentX(), printer.CurrentY(),
                              float(box.width()), float(box.height()));
-        printPreparedBy(printer, employeeName);
+        printPreparedBy(printer, printableText(employeeName));
         printer.EndDoc();
+        form.tellUnprintableCharacters(missing);
     } else {
-        MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
+        tellNoPage(page);
     }
     form.setMousePointer(vbDefault);
+}
+
+// Once a showing: the physician checks the page before signing it, and a mark standing for a
+// letter must not pass for a smudge.
+void frmAnatomicalDiagram::tellUnprintableCharacters(const QStringList& missing) {
+    if (missing.isEmpty() || unprintableCharactersTold_) {
+        return;
+    }
+    unprintableCharactersTold_ = true;
+    setMousePointer(vbDefault);
+    MsgBox(QStringLiteral("Some characters of the patient details cannot be printed with the "
+                          "fonts installed on this computer. Each is printed as \uFFFD; check "
+                          "the report before signing it.\n\nCharacters not printed: %1")
+               .arg(missing.join(QStringLiteral(", "))),
+           vbOKOnly + vbExclamation, QStringLiteral("Anatomical Diagram Printing"));
+}
+
+// The report's query finds no row either for want of the image or for want of vital signs;
+// the second is the usual one after a save, and saying the view is missing would be wrong.
+void tellNoPage(const PrintParts& page) {
+    if (admissionHasVitalSigns()) {
+        MsgBox(page.missingMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
+    } else {
+        MsgBox(NoVitalSignsMessage, vbOKOnly + vbInformation, QStringLiteral("Message"));
+    }
 }
 
 void frmAnatomicalDiagram::PrintFrontBackPage() {

@@ -17,6 +17,12 @@ struct PrintParts {
 PrintParts frontBackPrintParts(frmAnatomicalDiagram& form);
 PrintParts sidePrintParts(frmAnatomicalDiagram& form);
 
+inline const QString NoVitalSignsMessage = QStringLiteral(
+    "No vital signs have been recorded for this admission yet, so the report cannot be printed.");
+
+// Tells why the view has no page: no vital signs for the admission, or no stored image.
+void tellNoPage(const PrintParts& page);
+
 // One report page of the view (the page routine).
 void printPage(frmAnatomicalDiagram& form, const PrintParts& page);
 

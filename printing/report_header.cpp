@@ -54,9 +54,12 @@ void frmAnatomicalDiagram::PrintReportHeader() {
     const double leftWidth = RightX - ColumnGap - LeftX;
     const double rightWidth = printer.Width() - RightMargin - RightX;
     const DetailsRow rows[] = {
-        {2100, QStringLiteral("NAME:  "), strPatientName, QStringLiteral("BP:  "), strBP},
-        {2400, QStringLiteral("ADDRESS:  "), strAddress, QStringLiteral("HR:  "), strHR},
-        {2700, QStringLiteral("ALLEGED CASE:  "), strAllegedCase, QStringLiteral("RR:  "), strRR},
+        {2100, QStringLiteral("NAME:  "), printableText(strPatientName), QStringLiteral("BP:  "),
+         printableText(strBP)},
+        {2400, QStringLiteral("ADDRESS:  "), printableText(strAddress), QStringLiteral("HR:  "),
+         printableText(strHR)},
+        {2700, QStringLiteral("ALLEGED CASE:  "), printableText(strAllegedCase),
+         QStringLiteral("RR:  "), printableText(strRR)},
         {3000,
          QStringLiteral("DATE & TIME OF EXAMINATION:  "),
          generalDateText(dtExamDate),

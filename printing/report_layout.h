@@ -22,6 +22,11 @@ struct FittedItem {
     double fontSize = 10;
     QStringList lines; // the first begins with the label
     double indent = 0; // where the lines after the first begin, from the item's X
+    QString label;
+    double width = 0;
+    // A right-to-left value is printed apart from its label, and when it takes more than one
+    // line each of its lines ends at the item's right edge, where right-to-left lines begin.
+    bool rightToLeft = false;
 };
 
 // Fits label and value into a width: on one line at the layout's size when they fit there,
@@ -33,14 +38,19 @@ struct FittedItem {
 FittedItem fitItem(toolkit::PrinterObject& printer, const QString& label, const QString& value,
                    double size, double width, int maxLines);
 
-// Prints a fitted item with its top-left corner at (x, y), each line as one Print; returns the
-// Y under its last line. The printer keeps the item's font size.
+// Prints a fitted item with its top-left corner at (x, y), each line as one Print (the label
+// and a right-to-left value as two); returns the Y under its last line. The printer keeps the
+// item's font size.
 float printItem(toolkit::PrinterObject& printer, const FittedItem& item, float x, float y);
 
 // The box of the diagram whose top-left corner is at (x, y): 12000 x 10000 twips, made smaller
 // with its proportions kept where it would pass the printable width, or where a header that
 // took more lines than its layout has pushed it down onto the "PREPARED BY:" line.
 QSizeF diagramBox(toolkit::PrinterObject& printer, float x, float y);
+
+// The text as the report's font can print it: characters no installed font can draw become a
+// visible replacement mark, named in missing.
+QString printableText(const QString& text, QStringList* missing = nullptr);
 
 // The "PREPARED BY:" line with the employee's name, which is drawn smaller and continues below,
 // down to the foot of the printable area, when it would pass the page's right margin.

@@ -1,5 +1,7 @@
 #include "printing/report_layout.h"
 
+#include "platform/toolkit/font_coverage.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -53,14 +55,21 @@ qsizetype longestFitting(const QList<qsizetype>& positions, qsizetype start, Fit
 FittedItem fitItem(PrinterObject& printer, const QString& label, const QString& value, double size,
                    double width, int maxLines) {
     const QString whole = label + value;
+    const bool rightToLeft = value.isRightToLeft();
+    const auto textWidth = [&](const QString& text) {
+        if (!rightToLeft || label.isEmpty() || !text.startsWith(label)) {
+            return printer.TextWidth(text);
+        }
+        return printer.TextWidth(label) + printer.TextWidth(text.mid(label.size()));
+    };
     for (double points = size; points >= MinimumFontSize; points -= 0.5) {
         printer.setFontSize(points);
-        if (printer.TextWidth(whole) <= width) {
-            return {points, {whole}, 0};
+        if (textWidth(whole) <= width) {
+            return {points, {whole}, 0, label, width, rightToLeft};
         }
     }
     printer.setFontSize(MinimumFontSize);
-    FittedItem item{MinimumFontSize, {}, printer.TextWidth(label)};
+    FittedItem item{MinimumFontSize, {}, printer.TextWidth(label), label, width, rightToLeft};
     if (item.indent > width / 2) {
         item.indent = 0; // a label too wide for a column under the value leaves the whole width
     }
@@ -78,7 +87,7 @@ FittedItem fitItem(PrinterObject& printer, const QString& label, const QString& 
             return text + tail;
         };
         const auto fits = [&](const QString& tail) {
-            return [&, tail](qsizetype end) { return printer.TextWidth(piece(end, tail)) <= room; };
+            return [&, tail](qsizetype end) { return textWidth(piece(end, tail)) <= room; };
         };
         qsizetype end = longestFitting(breaks, start, fits(QString()));
         if (end == 0) {
@@ -103,10 +112,35 @@ float printItem(PrinterObject& printer, const FittedItem& item, float x, float y
     printer.setFontSize(item.fontSize);
     printer.setCurrentY(y);
     for (qsizetype i = 0; i < item.lines.size(); ++i) {
-        printer.setCurrentX(i == 0 ? x : float(x + item.indent));
-        printer.Print(item.lines[i]);
+        const float lineX = i == 0 ? x : float(x + item.indent);
+        if (!item.rightToLeft) {
+            printer.setCurrentX(lineX);
+            printer.Print(item.lines[i]);
+            continue;
+        }
+        QString value = item.lines[i];
+        float valueX = lineX;
+        if (i == 0 && !item.label.isEmpty() && value.startsWith(item.label)) {
+            const float lineY = printer.CurrentY();
+            printer.setCurrentX(x);
+            printer.Print(item.label);
+            printer.setCurrentY(lineY);
+            value = value.mid(item.label.size());
+            valueX = float(x + printer.TextWidth(item.label));
+        }
+        if (item.lines.size() > 1) {
+            valueX = float(x + item.width - printer.TextWidth(value));
+        }
+        printer.setCurrentX(valueX);
+        printer.Print(value);
     }
     return printer.CurrentY();
+}
+
+QString printableText(const QString& text, QStringList* missing) {
+    QFont font(Printer().FontName());
+    font.setPointSizeF(10);
+    return withDrawableCharacters(font, text, missing);
 }
 
 } // namespace talven

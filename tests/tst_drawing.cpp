@@ -391,34 +391,58 @@ private slots:
         QCOMPARE(f.blnChangedSide, False);
     }
 
-    void rememberedPointIsSharedByBothCanvasesAndKeptByOtherTools() {
+    // A freehand stroke starts where it is pressed, whatever position was last reported: in a
+    // fresh window (no move yet), and after tools were changed by keys and the views switched,
+    // on the other canvas.
+    void strokeStartsWhereItIsPressed() {
         EditorFixture fx(QStringLiteral("XX"));
         frmAnatomicalDiagram& f = fx.form;
         whiten(f.Picture1);
         whiten(f.Picture2);
         accessKey(fx, Qt::Key_R, f.btnRed1);
-        // A fresh window remembers the top left corner: a stroke begun before any move starts
-        // with a segment from there.
         press(f.Picture1, {3000, 3000});
         moveTo(f.Picture1, {3000, 3000});
         release(f.Picture1, {3000, 3000});
-        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 1500, 1500), Red);
+        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 1500, 1500), White);
+        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 3000, 3000), Red);
 
-        moveTo(f.Picture1, {1500, 7500}, Qt::NoButton); // remembered: (100, 500)
+        moveTo(f.Picture1, {1500, 7500}, Qt::NoButton);
         accessKey(fx, Qt::Key_W, f.btnLine);
-        moveTo(f.Picture1, {13500, 7500}, Qt::NoButton); // the line tool leaves it alone
+        moveTo(f.Picture1, {13500, 7500}, Qt::NoButton);
         accessKey(fx, Qt::Key_D, f.btnPencil1);
         accessKey(fx, Qt::Key_L, f.cmdSide);
         QVERIFY(f.Picture2->isVisible());
         const QImage frontBefore = f.Picture1->raster();
-        // Without a move the first segment on the side canvas runs back to (100, 500).
         press(f.Picture2, {7500, 7500});
         moveTo(f.Picture2, {7500, 7500});
-        release(f.Picture2, {7500, 7500});
-        QCOMPARE(EditorFixture::pixelAt(f.Picture2, 3000, 7500), Red);
+        moveTo(f.Picture2, {9000, 7500});
+        release(f.Picture2, {9000, 7500});
+        QCOMPARE(EditorFixture::pixelAt(f.Picture2, 8250, 7500), Red);
+        QCOMPARE(EditorFixture::pixelAt(f.Picture2, 3000, 7500), White);
         QCOMPARE(EditorFixture::pixelAt(f.Picture2, 10500, 7500), White);
         QCOMPARE(f.Picture1->raster(), frontBefore);
         QCOMPARE(f.blnChangedSide, True);
+    }
+
+    // A note being typed, then the pencil by its access key, then a stroke where the note is:
+    // no line from where the pencil was last reported before the note.
+    void strokeAfterANoteHasNoStrayLine() {
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        whiten(f.Picture1);
+        stroke(f.Picture1, {{1500, 9000}, {2250, 9000}});
+        accessKey(fx, Qt::Key_T, f.btnText1);
+        press(f.Picture1, {9000, 3000});
+        release(f.Picture1, {9000, 3000});
+        QTest::keyClicks(f.Picture1, QStringLiteral("CUT"));
+        accessKey(fx, Qt::Key_D, f.btnPencil1);
+        press(f.Picture1, {9000, 3300});
+        moveTo(f.Picture1, {9750, 3300});
+        moveTo(f.Picture1, {10500, 3300});
+        release(f.Picture1, {10500, 3300});
+        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 9750, 3300), Black);
+        // Between the first stroke and the note: untouched.
+        QCOMPARE(countColor(f.Picture1->raster().copy(200, 250, 380, 320), White), 380 * 320);
     }
 
     void penWidthHoldsAfterTheTextTool() {
@@ -470,9 +494,9 @@ private slots:
         QCOMPARE(after.copy(0, 311, 1000, 441), before.copy(0, 311, 1000, 441));
     }
 
-    // The window object is reused by every showing; the first stroke of a new showing runs from
-    // where the pointer came onto the canvas, not from where the last showing's stroke ended. A
-    // stroke pressed before any move was reported starts from the corner, as in a fresh window.
+    // The window object is reused by every showing; the first stroke of a new showing starts
+    // where it is pressed, not where the last showing's stroke ended, also when it is pressed
+    // before any move was reported.
     void firstStrokeOfASecondShowingStartsAfresh_data() {
         QTest::addColumn<bool>("pointerArrives");
         QTest::newRow("pointer moved onto the canvas first") << true;
@@ -506,12 +530,88 @@ private slots:
         QCOMPARE(EditorFixture::pixelAt(form.Picture1, 3750, 3000), Red);
         // Midway back to where the last showing ended: nothing.
         QCOMPARE(EditorFixture::pixelAt(form.Picture1, 8250, 6000), White);
-        QCOMPARE(EditorFixture::pixelAt(form.Picture1, 1500, 1500), pointerArrives ? White : Red);
-        if (pointerArrives) {
-            QCOMPARE(countColor(raster, Red), countColor(raster.copy(190, 190, 121, 21), Red));
-        }
+        QCOMPARE(EditorFixture::pixelAt(form.Picture1, 1500, 1500), White);
+        QCOMPARE(countColor(raster, Red), countColor(raster.copy(190, 190, 121, 21), Red));
         form.Unload();
         QTRY_VERIFY(!form.isLoaded());
+    }
+
+    // The window shows columns 0-994 and rows 0-668 of the front canvas (0-998 of the side
+    // canvas, which starts 60 twips further left): strokes, lines and notes that run past the
+    // window's edges draw only there, and the picture under the rest stays as it was.
+    void drawingStaysInTheShownPart_data() {
+        QTest::addColumn<bool>("side");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QList<QPointF>>("points"); // twips; a note is typed at the first
+        const QList<QPointF> pastBothEdges = {
+            {13500, 9000}, {14900, 9900}, {15200, 10500}, {14000, 11270}, {16000, 12000}};
+        QTest::newRow("pencil, front") << false << "Pencil" << pastBothEdges;
+        QTest::newRow("eraser, front") << false << "Eraser" << pastBothEdges;
+        QTest::newRow("pencil, side") << true << "Pencil" << pastBothEdges;
+        QTest::newRow("line, front")
+            << false << "Line" << QList<QPointF>{{12000, 8000}, {15000, 11200}};
+        QTest::newRow("note, front") << false << "Text" << QList<QPointF>{{14400, 9600}};
+    }
+    void drawingStaysInTheShownPart() {
+        QFETCH(bool, side);
+        QFETCH(QString, tool);
+        QFETCH(QList<QPointF>, points);
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        PictureBox* canvas = side ? f.Picture2 : f.Picture1;
+        if (side) {
+            f.cmdSide->click();
+        }
+        // A picture of many colours, so that any change outside shows.
+        QImage picture(1000, 752, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixelColor(x, y, QColor(40 + x % 200, 20 + y % 200, 180));
+            }
+        }
+        canvas->setPicture(StdPicture(picture));
+        f.cmdDot(7)->click();
+        f.btnRed1->click();
+        if (tool == u"Eraser") {
+            f.btnEraser1->click();
+        } else if (tool == u"Line") {
+            f.btnLine->click();
+        } else if (tool == u"Text") {
+            f.btnText1->click();
+        }
+        if (tool == u"Text") {
+            press(canvas, points.first());
+            release(canvas, points.first());
+            QTest::keyClicks(canvas, QStringLiteral("WOUND BELOW THE KNEE"));
+            press(canvas, {3000, 3000});
+            release(canvas, {3000, 3000});
+        } else {
+            stroke(canvas, points);
+        }
+        const QRect shown(0, 0, side ? 999 : 995, 669);
+        const QImage after = canvas->raster();
+        int changedInside = 0;
+        int changedOutside = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                const bool changed = after.pixel(x, y) != picture.pixel(x, y);
+                (shown.contains(x, y) ? changedInside : changedOutside) += changed;
+            }
+        }
+        QVERIFY2(changedInside > 20, "nothing was drawn in the shown part");
+        QCOMPARE(changedOutside, 0);
+        // Right at the edge, the mark reaches the last row and column shown.
+        if (tool != u"Text") {
+            int lastColumn = 0;
+            int lastRow = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                lastColumn += after.pixel(shown.right(), y) != picture.pixel(shown.right(), y);
+            }
+            for (int x = 0; x < shown.width(); ++x) {
+                lastRow += after.pixel(x, shown.bottom()) != picture.pixel(x, shown.bottom());
+            }
+            QVERIFY(lastColumn > 0 || lastRow > 0);
+        }
     }
 
     // ---- Straight lines ----

@@ -2,6 +2,12 @@
 #include "support/editor_fixture.h"
 
 #include "platform/toolkit/msg_box.h"
+#include "support/message_recorder.h"
+#include "support/printer_recording.h"
+
+#include <QAccessible>
+#include <QKeySequence>
+#include <QSignalSpy>
 
 #include <QtTest>
 
@@ -15,7 +21,8 @@ private slots:
         EditorFixture fx(QStringLiteral("XX"));
         QVERIFY(fx.ok);
         frmAnatomicalDiagram& f = fx.form;
-        QCOMPARE(f.windowTitle(), QStringLiteral("Anatomical Diagram"));
+        // The empty database has no details of the admission: its number alone.
+        QCOMPARE(f.windowTitle(), QStringLiteral("Anatomical Diagram - Admission A-TEST-1"));
         QCOMPARE(f.size(), QSize(999, 741)); // 14985 x 11115 twips
         QCOMPARE(f.Picture1->Left(), 60.0);
         QCOMPARE(f.Picture1->Top(), 1080.0);
@@ -38,7 +45,11 @@ private slots:
     void canvasesHeadTheTabOrder() {
         EditorFixture fx(QStringLiteral("XX"));
         frmAnatomicalDiagram& f = fx.form;
-        QCOMPARE(f.nextInFocusChain(), static_cast<QWidget*>(f.Picture1));
+        QWidget* first = f.nextInFocusChain();
+        while (first != &f && !(first->focusPolicy() & Qt::TabFocus)) {
+            first = first->nextInFocusChain();
+        }
+        QCOMPARE(first, static_cast<QWidget*>(f.Picture1));
         QCOMPARE(f.Picture1->nextInFocusChain(), static_cast<QWidget*>(f.Picture2));
         for (QWidget* w = f.Picture2->nextInFocusChain(); w != &f; w = w->nextInFocusChain()) {
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
@@ -66,11 +77,11 @@ private slots:
                                  << true;
         QTest::newRow("cmdSave") << "cmdSave" << QRect(8280, 60, 2505, 525) << "&Save" << true;
         QTest::newRow("cmdPrintFrontBack") << "cmdPrintFrontBack" << QRect(8280, 570, 2505, 345)
-                                           << "Print Front and Back Views Only" << false;
+                                           << "&Print Front and Back Views Only" << false;
         QTest::newRow("cmdSavePrintClose")
             << "cmdSavePrintClose" << QRect(10770, 60, 2265, 525) << "S&ave Print && Close" << true;
         QTest::newRow("cmdPrintSide")
-            << "cmdPrintSide" << QRect(10770, 570, 2265, 345) << "Print Side Views Only" << false;
+            << "cmdPrintSide" << QRect(10770, 570, 2265, 345) << "Print Side &Views Only" << false;
         QTest::newRow("cmdExit") << "cmdExit" << QRect(13170, 60, 1515, 855) << "E&xit" << true;
     }
     void toolStripControls() {
@@ -377,6 +388,126 @@ private slots:
         form.ShowModal();
         QVERIFY(!form.isLoaded());
         QVERIFY(!form.isVisible());
+    }
+
+    // Every access key of the window belongs to one control, and the two print buttons have
+    // theirs: Alt+P and Alt+V press them from the keyboard.
+    void accessKeysAreUniqueAndReachThePrintButtons() {
+        EditorFixture fx(QStringLiteral("XX"));
+        QVERIFY(fx.ok);
+        QHash<int, QString> owners;
+        for (QAbstractButton* button : fx.form.findChildren<QAbstractButton*>()) {
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            if (key.isEmpty()) {
+                continue;
+            }
+            QVERIFY2(!owners.contains(key[0].toCombined()),
+                     qPrintable(button->objectName() + " shares its key with " +
+                                owners.value(key[0].toCombined())));
+            owners.insert(key[0].toCombined(), button->objectName());
+        }
+        QCOMPARE(owners.value((Qt::ALT | Qt::Key_P).toCombined()),
+                 QStringLiteral("cmdPrintFrontBack"));
+        QCOMPARE(owners.value((Qt::ALT | Qt::Key_V).toCombined()), QStringLiteral("cmdPrintSide"));
+
+        PrinterRecording printer;
+        MessageRecorder messages;
+        for (const auto& [key, button] :
+             {std::pair{Qt::Key_P, fx.form.cmdPrintFrontBack}, {Qt::Key_V, fx.form.cmdPrintSide}}) {
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            fx.form.activateWindow();
+            QTest::keyClick(fx.form.windowHandle(), key, Qt::AltModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(clicked.size(), 1, 5000);
+        }
+    }
+
+    // What a screen reader reads: every control's name and description, not its one-letter
+    // caption; nothing of the hidden pen width shortcuts.
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("eraser") << "btnEraser1"
+                                << "Eraser";
+        QTest::newRow("text") << "btnText1"
+                              << "Text";
+        QTest::newRow("pencil") << "btnPencil1"
+                                << "Pencil";
+        QTest::newRow("line") << "btnLine"
+                              << "Straight line";
+        QTest::newRow("red") << "btnRed1"
+                             << "Red";
+        QTest::newRow("black") << "btnBlack1"
+                               << "Black";
+        QTest::newRow("selector") << "FraOptDot"
+                                  << "Pen width and text size";
+        QTest::newRow("dot 1") << "shpDot(0)"
+                               << "Pen width 1";
+        QTest::newRow("dot 8") << "shpDot(7)"
+                               << "Pen width 8";
+        QTest::newRow("front canvas") << "Picture1"
+                                      << "Front and back views";
+        QTest::newRow("side canvas") << "Picture2"
+                                     << "Left and right side views";
+        QTest::newRow("print front") << "cmdPrintFrontBack"
+                                     << "Print Front and Back Views Only";
+        QTest::newRow("print side") << "cmdPrintSide"
+                                    << "Print Side Views Only";
+        QTest::newRow("save print close") << "cmdSavePrintClose"
+                                          << "Save Print & Close";
+        QTest::newRow("exit") << "cmdExit"
+                              << "Exit";
+    }
+    void accessibleNames() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        EditorFixture fx(QStringLiteral("XX"));
+        auto* widget = fx.form.findChild<QWidget*>(control);
+        QVERIFY2(widget, qPrintable(control));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(bool(accessible->state().invisible), widget == fx.form.Picture2); // not shown
+        if (qobject_cast<QAbstractButton*>(widget) || widget == fx.form.FraOptDot ||
+            widget == fx.form.Picture1) {
+            QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), "no description");
+        }
+    }
+
+    void hiddenShortcutsAreNotPresented() {
+        EditorFixture fx(QStringLiteral("XX"));
+        for (int i = 0; i <= fx.form.cmdDot.UBound(); ++i) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(fx.form.cmdDot(i));
+            QVERIFY(accessible);
+            QVERIFY(accessible->state().invisible);
+            QVERIFY(!accessible->state().focusable);
+        }
+    }
+
+    // The current tool, colour and width, which only the pointer and the white dot show, are
+    // told on the canvases, and follow every change, by key or click.
+    void drawingStateIsTold() {
+        EditorFixture fx(QStringLiteral("XX"));
+        frmAnatomicalDiagram& f = fx.form;
+        const auto told = [&] {
+            return QAccessible::queryAccessibleInterface(f.Picture1)
+                ->text(QAccessible::Description);
+        };
+        QCOMPARE(told(), QStringLiteral("Tool: pencil, colour: black, pen width 2, text size 10.25 "
+                                        "points."));
+        f.activateWindow();
+        QTest::keyClick(f.windowHandle(), Qt::Key_R, Qt::AltModifier);
+        QTest::keyClick(f.windowHandle(), Qt::Key_W, Qt::AltModifier);
+        QTest::keyClick(f.windowHandle(), Qt::Key_5, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(told(),
+                                  QStringLiteral("Tool: straight line, colour: red, pen width 5, "
+                                                 "text size 16.25 points."),
+                                  5000);
+        QTest::mouseClick(f.btnEraser1, Qt::LeftButton);
+        QCOMPARE(told(), QStringLiteral("Tool: eraser, colour: red, pen width 5, text size 16.25 "
+                                        "points."));
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.Picture2)->text(QAccessible::Description),
+                 told());
     }
 };
 

@@ -112,6 +112,49 @@ private slots:
         QCOMPARE(form.strRR, QString::number(18 + record));
     }
 
+    // Texts of the hospital's data as they print: line breaks (CR LF as one) and tabs become
+    // spaces, other control characters go, and the rest, whatever its script, stays.
+    void controlCharactersInTheDetails_data() {
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("diagnosis");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("allegedCase");
+        QTest::newRow("CR LF") << "12 Main St.\r\nApt 4"
+                               << "Cut\r\nleft hand"
+                               << "12 Main St. Apt 4 Brgy. San Isidro, Casmere, Del Varo"
+                               << "Cut left hand";
+        QTest::newRow("LF, CR, tab") << "12 Main St.\nApt 4"
+                                     << "Cut\tleft\rhand"
+                                     << "12 Main St. Apt 4 Brgy. San Isidro, Casmere, Del Varo"
+                                     << "Cut left hand";
+        QTest::newRow("other controls dropped") << "12 Main\x01 St."
+                                                << "Cut\x1b[0m\x7f left\u0085hand"
+                                                << "12 Main St. Brgy. San Isidro, Casmere, Del Varo"
+                                                << "Cut[0m left hand";
+        QTest::newRow("scripts kept") << "北京路 12号"
+                                      << "שבר ביד."
+                                      << "北京路 12号 Brgy. San Isidro, Casmere, Del Varo"
+                                      << "שבר ביד.";
+    }
+    void controlCharactersInTheDetails() {
+        QFETCH(QString, street);
+        QFETCH(QString, diagnosis);
+        QFETCH(QString, address);
+        QFETCH(QString, allegedCase);
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        lendDatabase(db);
+        QVERIFY2(seedAdmission(db, {"A1", "H1"}), qPrintable(db.error));
+        QVERIFY2(storeImage(db, "A1", "FB", smallPicture()), qPrintable(db.error));
+        QVERIFY(db.run("UPDATE patient_data.tbmaster SET HouseStreet = ?", {street}));
+        QVERIFY(db.run("UPDATE patient_data.tbpatienthistory SET AdmDiagnosis = ?", {diagnosis}));
+        frmAnatomicalDiagram form;
+        objAD()->mvarIdNum = "A1";
+        QVERIFY(form.LoadPatientDetails("FB"));
+        QCOMPARE(form.strAddress, address);
+        QCOMPARE(form.strAllegedCase, allegedCase);
+    }
+
     // The values are bound, never part of the statement: quotes and wildcards match only
     // themselves.
     void valuesAreBound_data() { addBackends(); }

@@ -22,6 +22,8 @@ using Op = PrinterOperation;
 
 const QString FrontBackMissing = QStringLiteral("Front or Back View doesn't exist.");
 const QString SideMissing = QStringLiteral("Side View doesn't exist.");
+const QString NoVitalSigns = QStringLiteral(
+    "No vital signs have been recorded for this admission yet, so the report cannot be printed.");
 const QString NextPage =
     QStringLiteral("Click OK to print next page. Click CANCEL to cancel printing.");
 
@@ -231,14 +233,16 @@ private slots:
         QTest::addColumn<bool>("vitalSigns");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("cleared");
-        QTest::newRow("stored image, no vital signs") << false << true << false;
-        QTest::newRow("no stored image") << true << false << false;
-        QTest::newRow("cleared just before") << true << true << true;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stored image, no vital signs") << false << true << false << NoVitalSigns;
+        QTest::newRow("no stored image") << true << false << false << SideMissing;
+        QTest::newRow("cleared just before") << true << true << true << SideMissing;
     }
     void pagesThatCannotBePrinted() {
         QFETCH(bool, vitalSigns);
         QFETCH(bool, stored);
         QFETCH(bool, cleared);
+        QFETCH(QString, message);
         PrintBench bench;
         QVERIFY2(bench.seed(vitalSigns ? 1 : 0), qPrintable(bench.db.error));
         if (stored) {
@@ -252,7 +256,7 @@ private slots:
             click(fx.form.cmdClear);
         }
         click(fx.form.cmdPrintSide);
-        QCOMPARE(bench.prompts(), QStringList({SideMissing}));
+        QCOMPARE(bench.prompts(), QStringList({message}));
         // The page routine tells with the hourglass still up; a cleared view is refused at once.
         QCOMPARE(bench.pointers.first(), cleared ? vbDefault : vbHourglass);
         QCOMPARE(bench.asked.first().title, QStringLiteral("Message"));
@@ -262,6 +266,102 @@ private slots:
         QCOMPARE(fx.form.MousePointer(), vbDefault);
         // A cleared view is only deleted at the next save.
         QCOMPARE(bench.doctorOf("SIDE_test").isValid(), stored);
+    }
+
+    // Save, Print and Close on an admission without vital signs saves the drawing, prints
+    // nothing and says why before the window closes.
+    void savePrintAndCloseWithoutVitalSigns() {
+        PrintBench bench;
+        QVERIFY2(bench.seed(0), qPrintable(bench.db.error));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        bench.form = &fx.form;
+        drawOn(fx.form.Picture1);
+        click(fx.form.cmdSavePrintClose);
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.form.isLoaded(), 10000);
+        QCOMPARE(bench.prompts(), QStringList({NoVitalSigns}));
+        QVERIFY(bench.jobs().isEmpty());
+        QVERIFY(bench.doctorOf("FB_test").isValid());
+    }
+
+    // The caption names the patient and the admission as soon as the report's query finds
+    // them (once the admission has vital signs, whatever images it has), and the admission
+    // alone until then; a save tries again.
+    void captionNamesThePatient_data() {
+        QTest::addColumn<int>("vitalSigns");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("recordedWhileOpen");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("afterSave");
+        const QString named =
+            QStringLiteral("Anatomical Diagram - DELA ROSA, MARCO SANTOS - Admission A-TEST-1");
+        const QString admissionOnly = QStringLiteral("Anatomical Diagram - Admission A-TEST-1");
+        QTest::newRow("front/back stored") << 1 << "FB_test" << false << named << named;
+        QTest::newRow("nothing stored yet") << 1 << QString() << false << named << named;
+        QTest::newRow("no vital signs")
+            << 0 << "FB_test" << false << admissionOnly << admissionOnly;
+        QTest::newRow("vital signs recorded while open")
+            << 0 << QString() << true << admissionOnly << named;
+    }
+    void captionNamesThePatient() {
+        QFETCH(int, vitalSigns);
+        QFETCH(QString, stored);
+        QFETCH(bool, recordedWhileOpen);
+        QFETCH(QString, caption);
+        QFETCH(QString, afterSave);
+        PrintBench bench;
+        QVERIFY2(bench.seed(vitalSigns), qPrintable(bench.db.error));
+        if (!stored.isEmpty()) {
+            QVERIFY(bench.store(stored, Qt::blue));
+        }
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        QCOMPARE(fx.form.windowTitle(), caption);
+        if (recordedWhileOpen) {
+            QVERIFY(bench.db.run(QStringLiteral("INSERT INTO station.tbNurseVitalSigns (idnum, "
+                                                "TransDate, BP) VALUES (?, ?, ?)"),
+                                 {QStringLiteral("A-TEST-1"), QStringLiteral("2026-12-22 09:35:00"),
+                                  QStringLiteral("120/80")}));
+        }
+        drawOn(fx.form.Picture1);
+        click(fx.form.cmdSave);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.form.blnDirty, False, 10000);
+        QCOMPARE(fx.form.windowTitle(), afterSave);
+    }
+
+    // Details that cannot be read (the query fails) leave the admission number alone in the
+    // caption, and the window opens as usual.
+    void captionWhenTheDetailsCannotBeRead() {
+        PrintBench bench;
+        QVERIFY2(bench.seed(1) && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        QVERIFY(bench.db.run(QStringLiteral("DROP TABLE station.tbNurseVitalSigns")));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        QCOMPARE(fx.form.windowTitle(), QStringLiteral("Anatomical Diagram - Admission A-TEST-1"));
+    }
+
+    // A character no installed font has prints as a replacement mark, and the physician is
+    // told once which it was, not again at the next page.
+    void unprintableCharactersAreToldOnce() {
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        QVERIFY(bench.db.run(QStringLiteral("UPDATE patient_data.tbmaster SET firstname = ?"),
+                             {QStringLiteral("MAR\U0010FFFDCO")}));
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        click(fx.form.cmdPrintFrontBack);
+        click(fx.form.cmdPrintFrontBack);
+        QCOMPARE(bench.jobs().size(), 2);
+        QCOMPARE(bench.asked.size(), 1);
+        QVERIFY2(bench.asked.first().prompt.contains(QStringLiteral("U+10FFFD")),
+                 qPrintable(bench.asked.first().prompt));
+        bool replaced = false;
+        const QList<QList<Op>> jobs = bench.jobs();
+        for (const Op& op : jobs.first()) {
+            QVERIFY(!op.text.contains(QStringLiteral("\U0010FFFD")));
+            replaced = replaced || op.text.contains(QStringLiteral("MAR\uFFFDCO"));
+        }
+        QVERIFY(replaced);
     }
 
     void severalVitalSignRecordsPrintOnePage() {

@@ -786,6 +786,152 @@ private slots:
         }
     }
 
+    // Patient details in the scripts hospitals use, printed into PDF and read back: each is text
+    // in the file, in its own order (a right-to-left value read from the right: its full stop at
+    // its end, the left), drawn as glyphs, not as the solid bars of a font without the script;
+    // and a wrapped right-to-left value's lines end at the column's right edge, where they
+    // begin. poppler reads shaped and right-to-left text glyph by glyph, in the glyphs'
+    // compatibility forms: the words of a value are joined in page order and compared in NFKC.
+    void scriptsOnThePage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("allegedCase");
+        QTest::addColumn<QString>("nameRead");
+        QTest::addColumn<QString>("caseRead");
+        QTest::newRow("Chinese") << QStringLiteral("王小明") << QStringLiteral("左臂骨折")
+                                 << QStringLiteral("王小明") << QStringLiteral("左臂骨折");
+        // Vowel signs drawn with their consonants are not read back by poppler.
+        QTest::newRow("Devanagari") << QStringLiteral("राम कुमार") << QStringLiteral("चोट")
+                                    << QStringLiteral("रामकुमार") << QStringLiteral("चोट");
+        QTest::newRow("accents") << QStringLiteral("NÚÑEZ, JOSÉ")
+                                 << QStringLiteral("Brûlure à l’épaule")
+                                 << QStringLiteral("NÚÑEZ,JOSÉ")
+                                 << QStringLiteral("Brûlureàl’épaule");
+        QTest::newRow("Hebrew, full stop at its end")
+            << QStringLiteral("COHEN, DAVID") << QStringLiteral("שבר ביד.")
+            << QStringLiteral("COHEN,DAVID") << QStringLiteral("שברביד.");
+        QTest::newRow("Arabic, wrapped")
+            << QStringLiteral("HADDAD, SAMIR")
+            << QStringLiteral("كسر في الذراع اليسرى مع كدمات متعددة في الساقين والظهر بعد سقوط من "
+                              "دراجة نارية على طريق مبلل ليلا وجرح في الرأس طوله أربعة سنتيمترات "
+                              "ونزيف خفيف من الأنف")
+            << QStringLiteral("HADDAD,SAMIR") << QString();
+    }
+    void scriptsOnThePage() {
+        if (!pdf::toolsAvailable()) {
+            QSKIP("poppler-utils is not installed");
+        }
+        QFETCH(QString, name);
+        QFETCH(QString, allegedCase);
+        QFETCH(QString, nameRead);
+        QFETCH(QString, caseRead);
+        PdfFolder out;
+        frmAnatomicalDiagram form;
+        fillDetails(form);
+        form.strPatientName = name;
+        form.strAllegedCase = allegedCase;
+        printReportPage(form, QStringLiteral("DR. TEST"));
+        const QString file = out.backend->files().first();
+        const QList<pdf::Word> words = pdf::words(file);
+        const pdf::Word* nameLabel = pdf::find(words, "NAME:");
+        const pdf::Word* caseLabel = pdf::find(words, "CASE:");
+        const pdf::Word* dateLabel = pdf::find(words, "DATE");
+        QVERIFY(nameLabel && caseLabel && dateLabel);
+        // The value's words: right of its label, from its line down to the next item, left of
+        // the right-hand column; lines top to bottom, each right to left for a right-to-left one.
+        const auto valueWords = [&](const pdf::Word* label, double bottom) {
+            QList<pdf::Word> value;
+            for (const pdf::Word& word : words) {
+                const double middle = word.box.center().y();
+                if (middle >= label->box.top() && middle < bottom &&
+                    word.box.left() > label->box.right() - 1 && word.box.left() < 8900 &&
+                    word.box.left() > 400) {
+                    value.append(word);
+                }
+            }
+            return value;
+        };
+        const auto read = [&](QList<pdf::Word> value, bool rightToLeft) {
+            std::stable_sort(
+                value.begin(), value.end(), [&](const pdf::Word& a, const pdf::Word& b) {
+                    if (qAbs(a.box.top() - b.box.top()) > 40) {
+                        return a.box.top() < b.box.top();
+                    }
+                    return rightToLeft ? a.box.left() > b.box.left() : a.box.left() < b.box.left();
+                });
+            QString text;
+            for (const pdf::Word& word : value) {
+                QString glyphs = word.text.normalized(QString::NormalizationForm_KC);
+                if (rightToLeft) {
+                    std::reverse(glyphs.begin(), glyphs.end());
+                }
+                text += glyphs;
+            }
+            return text;
+        };
+        const pdf::Word* addressLabel = pdf::find(words, "ADDRESS:");
+        QVERIFY(addressLabel);
+        QCOMPARE(read(valueWords(nameLabel, addressLabel->box.top()), name.isRightToLeft()),
+                 nameRead);
+        const QList<pdf::Word> caseWords = valueWords(caseLabel, dateLabel->box.top());
+        QVERIFY(!caseWords.isEmpty());
+        if (!caseRead.isEmpty()) {
+            QCOMPARE(read(caseWords, allegedCase.isRightToLeft()), caseRead);
+        } else {
+            // Wrapped: every line ends at the right edge of the left-hand column.
+            QMap<int, double> lineRight;
+            for (const pdf::Word& word : caseWords) {
+                const int line = int(word.box.top() / 100);
+                lineRight[line] = qMax(lineRight.value(line), word.box.right());
+            }
+            QVERIFY2(lineRight.size() >= 2, "the value was not wrapped");
+            for (const double right : lineRight) {
+                QVERIFY2(right > 9000 - 120 - 80 && right <= 9000 - 120 + 2,
+                         qPrintable(QStringLiteral("a line ends at %1").arg(right)));
+            }
+        }
+
+        // Rendered, the value is glyphs: thin strokes on white, not a solid bar.
+        const QString png = out.dir.filePath(QStringLiteral("value"));
+        const QRectF box = [&] {
+            QRectF united;
+            for (const pdf::Word& word : caseWords) {
+                united = united.united(word.box);
+            }
+            return united;
+        }();
+        pdf::run(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-gray"),
+                  QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-x"),
+                  QString::number(int(box.left() / 10)), QStringLiteral("-y"),
+                  QString::number(int(box.top() / 10)), QStringLiteral("-W"),
+                  QString::number(int(box.width() / 10) + 1), QStringLiteral("-H"),
+                  QString::number(int(box.height() / 10) + 1), file, png});
+        const QImage rendered(png + QStringLiteral(".png"));
+        QVERIFY(!rendered.isNull());
+        int dark = 0;
+        for (int y = 0; y < rendered.height(); ++y) {
+            for (int x = 0; x < rendered.width(); ++x) {
+                dark += qGray(rendered.pixel(x, y)) < 128;
+            }
+        }
+        const double share = double(dark) / (rendered.width() * rendered.height());
+        QVERIFY2(share > 0.03 && share < 0.4,
+                 qPrintable(QStringLiteral("%1 of the value is dark").arg(share)));
+    }
+
+    // A character that no installed font has is printed as a visible replacement mark (and the
+    // page routine names it to the physician), never as an empty box.
+    void undrawableCharacterIsReplaced() {
+        QStringList missing;
+        const QString printed = printableText(QStringLiteral("DOE \U0010FFFD JOHN"), &missing);
+        QCOMPARE(printed, QStringLiteral("DOE \uFFFD JOHN"));
+        QCOMPARE(missing, QStringList{QStringLiteral("U+10FFFD")});
+        // Every script of the table above is drawable.
+        missing.clear();
+        printableText(QStringLiteral("王小明 राम שבר كسر NÚÑEZ"), &missing);
+        QCOMPARE(missing, QStringList());
+    }
+
     void arialIsMetricCompatible() {
         QFont arial(QStringLiteral("Arial"));
         QCOMPARE(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));

@@ -43,9 +43,8 @@ struct TextFixture : EditorFixture {
         reference.setFontName(canvas->FontName());
         reference.setFontSize(canvas->FontSize());
         reference.setDrawWidth(1);
-        const float x = float(labelAt.x() + 1);
-        const float y = float(labelAt.y() + 1);
-        reference.Line(x, y, x, y);
+        reference.setCurrentX(float(labelAt.x() + 1));
+        reference.setCurrentY(float(labelAt.y() + 1));
         reference.Print(text);
         return reference.raster();
     }
@@ -121,7 +120,7 @@ private slots:
     }
 
     // What the label showed on the screen is what the stamp leaves in the raster, pixel for
-    // pixel, apart from the single positioning point just inside the label's corner.
+    // pixel: no positioning dot beside it.
     void stampLandsWhereTheLabelShowed_data() {
         QTest::addColumn<QPoint>("place");
         QTest::addColumn<int>("dot");
@@ -148,7 +147,7 @@ private slots:
         fx.click(f.Picture1, place);
         const QImage stamped = f.Picture1->raster();
         QVERIFY(differingPixels(before, stamped) > 40);
-        QCOMPARE(differingPixels(shown, stamped), 1);
+        QCOMPARE(differingPixels(shown, stamped), 0);
         QCOMPARE(stamped, TextFixture::expectedStamp(f.Picture1, before, QPointF(place),
                                                      QStringLiteral("Abrasion 3 cm, left")));
     }
@@ -175,8 +174,8 @@ private slots:
                                                       << "ab";
         QTest::newRow("backspace on empty label") << L{"B"} << ""
                                                   << "";
-        QTest::newRow("cursor alone prints nothing but the point") << L{"t"} << "|"
-                                                                   << "";
+        QTest::newRow("cursor alone prints nothing") << L{"t"} << "|"
+                                                     << "";
         QTest::newRow("backspace on cursor alone") << L{"t", "B"} << ""
                                                    << "";
         QTest::newRow("enter adds nothing") << L{">ab", "E", ">c"} << "abc"
@@ -239,7 +238,7 @@ private slots:
         Label* label = f.lblText;
         fx.click(f.Picture1, Second);
         QVERIFY(!f.lblText);
-        if (caption.isEmpty()) {
+        if (printed.isEmpty()) {
             QCOMPARE(f.Picture1->raster(), before);
             QVERIFY(label->isVisible());
         } else {

@@ -167,6 +167,10 @@ void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
     if (!path.isEmpty()) {
         draftWriter_.remove(path);
     }
+    // A first stored image lets the report's query find the patient's name.
+    if (!patientNamed_) {
+        showPatientInCaption();
+    }
 }
 
 void frmAnatomicalDiagram::tellDraftProblem(const QString& problem) {

@@ -31,14 +31,17 @@ void frmAnatomicalDiagram::Picture2_MouseUp(int Button, int Shift, float X, floa
     canvasMouseUp(sideParts(), Button, Shift, X, Y);
 }
 
-// Any button starts the line preview afresh at the press point; freehand tools do not remember
-// the press point (the last move position is the start of the next segment). A freehand press
-// opens the stroke's undo action, which copies each tile of the raster as a move first draws on
-// it.
+// Any button starts the line preview afresh at the press point. A freehand stroke starts where
+// it is pressed: the last position may be from before a tool change (a note typed, then the
+// pencil chosen by key), and a first segment from there would cross the diagram. A freehand
+// press opens the stroke's undo action, which copies each tile of the raster as a move first
+// draws on it.
 void frmAnatomicalDiagram::canvasMouseDown(const CanvasParts& parts, int, int, float X, float Y) {
     if (isTool(strTool, "Pencil") || isTool(strTool, "Eraser")) {
         commitOpenActions();
         beginAction(parts);
+        dblLastX = X;
+        dblLastY = Y;
     }
     if (isTool(strTool, "Line")) {
         parts.preview->setX1(X);

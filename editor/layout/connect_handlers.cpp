@@ -72,7 +72,7 @@ void frmAnatomicalDiagram::commandButtonClicked(CommandButton* button,
     }
     if (!saveOrPrint) {
         runGuarded(handler);
-        keepKeyboardOnShownCanvas();
+        afterToolStripControl();
         return;
     }
     runAsCommand(button, [&] {
@@ -111,11 +111,15 @@ void frmAnatomicalDiagram::keepKeyboardOnShownCanvas() {
     }
 }
 
+void frmAnatomicalDiagram::afterToolStripControl() {
+    keepKeyboardOnShownCanvas();
+    describeDrawingState();
+}
+
 // Every control event goes to the handler named after the control and the event.
 void frmAnatomicalDiagram::connectHandlers() {
     const auto toolStrip = [this](auto* sender, auto signal, auto handler) {
-        onToolStrip(this, sender, signal, handler,
-                    &frmAnatomicalDiagram::keepKeyboardOnShownCanvas);
+        onToolStrip(this, sender, signal, handler, &frmAnatomicalDiagram::afterToolStripControl);
     };
     toolStrip(btnPencil1, &PictureButton::Click, &frmAnatomicalDiagram::btnPencil1_Click);
     toolStrip(btnEraser1, &PictureButton::Click, &frmAnatomicalDiagram::btnEraser1_Click);

@@ -1,5 +1,6 @@
 #include "editor/frmAnatomicalDiagram.h"
 
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/picture_files.h"
 
 #include <QHash>
@@ -22,20 +23,22 @@ constexpr double ArialSize = 9.75;
 // are twips in the control's container.
 void frmAnatomicalDiagram::createControls() {
     setCaption(QStringLiteral("Anatomical Diagram"));
-    setClientSize(14985, 11115);
+    setClientSize(ClientWidth, ClientHeight);
     // The canvases are made first, so that Picture1 heads the tab order and Picture2 follows.
     createCanvases();
     createToolStrip();
     Picture3->lower();
     loadPictures();
 
-    Timer1 = new TimerControl(this);
+    Timer1 = new TimerControl(clientArea());
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setEnabled(false);
 
     // Shortcut buttons of the selector, below the client area where they are not seen.
     for (int i = 0; i < 8; ++i) {
-        auto* button = new CommandButton(this);
+        auto* button = new CommandButton(clientArea());
+        // Pressed by their access keys only; the selector's dots stand for them.
+        hideFromAssistiveTechnology(button);
         button->setCaption(QStringLiteral("&%1").arg(i + 1));
         button->Move((i % 4) * 405 + (i / 4) * 4 * 405, i < 4 ? 14730 : 14760, 405, 375);
         button->setObjectName(QStringLiteral("cmdDot(%1)").arg(i));
@@ -45,10 +48,11 @@ void frmAnatomicalDiagram::createControls() {
     }
     createHistoryKeys();
     connectHandlers();
+    nameControlsForAssistiveTechnology();
 }
 
 void frmAnatomicalDiagram::createToolStrip() {
-    Picture3 = new PictureBox(this);
+    Picture3 = new PictureBox(clientArea());
     Picture3->setObjectName(QStringLiteral("Picture3"));
     Picture3->Move(0, 0, 15000, 1035);
     Picture3->setFocusPolicy(Qt::NoFocus);
@@ -109,10 +113,10 @@ void frmAnatomicalDiagram::createToolStrip() {
         {"cmdSide", &cmdSide, 6630, 300, 1515, 615, "&Left and Right", true},
         {"cmdSave", &cmdSave, 8280, 60, 2505, 525, "&Save", true},
         {"cmdPrintFrontBack", &cmdPrintFrontBack, 8280, 570, 2505, 345,
-         "Print Front and Back Views Only", false},
+         "&Print Front and Back Views Only", false},
         {"cmdSavePrintClose", &cmdSavePrintClose, 10770, 60, 2265, 525, "S&ave Print && Close",
          true},
-        {"cmdPrintSide", &cmdPrintSide, 10770, 570, 2265, 345, "Print Side Views Only", false},
+        {"cmdPrintSide", &cmdPrintSide, 10770, 570, 2265, 345, "Print Side &Views Only", false},
         {"cmdExit", &cmdExit, 13170, 60, 1515, 855, "E&xit", true},
     };
     for (const auto& layout : buttons) {
@@ -162,9 +166,9 @@ void frmAnatomicalDiagram::createSelector() {
 }
 
 void frmAnatomicalDiagram::createCanvases() {
-    Picture1 = new PictureBox(this);
+    Picture1 = new PictureBox(clientArea());
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture2 = new PictureBox(this);
+    Picture2 = new PictureBox(clientArea());
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Line1 = new LineControl(Picture1);
     Line1->setObjectName(QStringLiteral("Line1"));

@@ -32,6 +32,7 @@ void frmAnatomicalDiagram::Form_Load() {
     Picture2->setHeight(Picture1->Height());
     Picture2->setWidth(Picture1->Width());
     Picture2->setTop(Picture1->Top());
+    clipDrawingToClientArea();
 
     // The scratch folder is found before anything is loaded: the load writes its scratch file
     // there, and without it the file would land at the root of the file system.
@@ -41,6 +42,7 @@ void frmAnatomicalDiagram::Form_Load() {
         const auto opened = qScopeGuard([this] { openingStoredDiagrams_ = false; });
         openStoredDiagrams();
     }
+    showPatientInCaption();
 
     intDrawWidth = 2;
     blnChangedFB = False;
@@ -72,6 +74,7 @@ void frmAnatomicalDiagram::Form_Load() {
     Picture1->setFontSize(10.25);
     Picture2->setFontSize(10.25);
 
+    describeDrawingState();
     startDrafts();
 }
 
@@ -105,6 +108,7 @@ void frmAnatomicalDiagram::resetStateFields() {
     strHR.clear();
     dtExamDate = zeroDate();
     storedRowsSeen_.clear();
+    unprintableCharactersTold_ = false;
     commandRunning_ = false;
     runningButton_ = nullptr;
     waitingButtons_.clear();

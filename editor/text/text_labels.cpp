@@ -50,17 +50,19 @@ void frmAnatomicalDiagram::beginTextLabel(const CanvasParts& parts, float X, flo
 void frmAnatomicalDiagram::endTextLabel() {
     Label* label = lblText;
     lblText = nullptr;
+    label->setCaption(withoutCursor(label->Caption()));
+    // A click with nothing typed leaves no mark (the blinking cursor is not text), and the
+    // empty label shows nothing.
     if (label->Caption().isEmpty()) {
         return;
     }
-    label->setCaption(withoutCursor(label->Caption()));
 
     const CanvasParts own = labelParts(label);
     own.canvas->setDrawWidth(1);
-    // A zero-length line only to set the current position just inside the label's corner.
-    const float left = float(label->Left() + 1);
-    const float top = float(label->Top() + 1);
-    own.canvas->Line(left, top, left, top);
+    // The text goes just inside the label's corner. The position is set, not drawn to: a
+    // zero-length line there would leave a dot beside the note.
+    own.canvas->setCurrentX(float(label->Left() + 1));
+    own.canvas->setCurrentY(float(label->Top() + 1));
     own.canvas->Print(label->Caption());
     label->setVisible(false);
 
@@ -108,7 +110,8 @@ QImage frmAnatomicalDiagram::draftRaster(const CanvasParts& parts) {
     const float top = float(lblText->Top() + 1);
     canvas->setForeColor(OLE_COLOR(CLng(strColor)));
     canvas->setDrawWidth(1);
-    canvas->Line(left, top, left, top);
+    canvas->setCurrentX(left);
+    canvas->setCurrentY(top);
     canvas->Print(withoutCursor(lblText->Caption()));
     QImage stamped = canvas->raster().copy();
     canvas->restorePixels(before, QPoint(0, 0));

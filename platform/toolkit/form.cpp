@@ -7,10 +7,16 @@
 #include "platform/toolkit/twips.h"
 
 #include <QEventLoop>
+#include <QStyle>
+
 #include <QKeyEvent>
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
+#include <algorithm>
 
 namespace talven::toolkit {
 
@@ -24,6 +30,23 @@ Form::Form() : QDialog(nullptr) {
     classic.setColor(QPalette::Window, face);
     classic.setColor(QPalette::Button, face);
     setPalette(classic);
+
+    // Frameless, without scroll bars and in the window's own colour, the scroll area shows the
+    // client area exactly as the window itself would; only a screen too small for it brings
+    // out its scroll bars. It takes no keyboard focus, so the tab order is the controls' own.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("clientScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setWidgetResizable(false);
+    scroll_->viewport()->setBackgroundRole(QPalette::Window);
+    scroll_->viewport()->setAutoFillBackground(false);
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("clientArea"));
+    scroll_->setWidget(client_);
+    scroll_->setAccessibleName(QStringLiteral("Client area"));
 }
 
 Form::~Form() = default;
@@ -38,14 +61,66 @@ void Form::setMousePointer(int pointer) {
 }
 
 void Form::setClientSize(double width, double height) {
-    setFixedSize(twipsToPixelsRounded(width), twipsToPixelsRounded(height));
+    clientSize_ = QSize(twipsToPixelsRounded(width), twipsToPixelsRounded(height));
+    client_->setFixedSize(clientSize_);
+    fitToScreen();
 }
 
 double Form::ScaleWidth() const {
-    return pixelsToTwips(width());
+    return pixelsToTwips(client_->width());
 }
 double Form::ScaleHeight() const {
-    return pixelsToTwips(height());
+    return pixelsToTwips(client_->height());
+}
+
+QRect Form::shownClientArea() const {
+    const QWidget* viewport = scroll_->viewport();
+    return QRect(client_->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & client_->rect();
+}
+
+// The frame the window manager adds is known only once the window is on the screen; until then
+// the window is fitted without it, and fitted again when the frame is known (the window moves
+// into it). A window that fits its screen keeps the client area's size exactly.
+void Form::fitToScreen() {
+    if (fitting_ || clientSize_.isEmpty()) {
+        return;
+    }
+    fitting_ = true;
+    QSize size = clientSize_;
+    const QScreen* shownOn = screen();
+    const QRect available = shownOn ? shownOn->availableGeometry() : QRect();
+    const QRect frame = frameGeometry();
+    const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                           frame.right() - geometry().right(),
+                           frame.bottom() - geometry().bottom());
+    const QSize room = available.size().shrunkBy(margins);
+    if (shownOn && (room.width() < size.width() || room.height() < size.height())) {
+        // A scroll bar takes room from the other direction, which may then need one too.
+        const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const bool tall = room.height() < size.height();
+        const bool wide = room.width() < size.width() + (tall ? bar : 0);
+        const bool tallToo = tall || room.height() < size.height() + (wide ? bar : 0);
+        size = QSize(std::min(room.width(), size.width() + (tallToo ? bar : 0)),
+                     std::min(room.height(), size.height() + (wide ? bar : 0)))
+                   .expandedTo(QSize(1, 1));
+    }
+    if (this->size() != size || minimumSize() != size) {
+        setFixedSize(size);
+    }
+    if (shownOn && isVisible()) {
+        // The whole window, frame included, inside the available area.
+        const QSize whole = size.grownBy(margins);
+        QPoint corner = frame.topLeft();
+        corner.setX(std::clamp(corner.x(), available.left(),
+                               std::max(available.left(), available.right() + 1 - whole.width())));
+        corner.setY(std::clamp(corner.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - whole.height())));
+        if (corner != frame.topLeft()) {
+            move(corner);
+        }
+    }
+    scroll_->setGeometry(rect());
+    fitting_ = false;
 }
 
 void Form::ShowModal() {
@@ -131,8 +206,28 @@ void Form::showEvent(QShowEvent* event) {
     watchNativeWindowDestruction();
     if (QWindow* window = windowHandle()) {
         window->installEventFilter(this);
+        if (!screenWatched_) {
+            screenWatched_ = true;
+            connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
+                fitToScreen();
+                if (screen) {
+                    connect(screen, &QScreen::availableGeometryChanged, this, &Form::fitToScreen,
+                            Qt::UniqueConnection);
+                }
+            });
+            if (QScreen* screen = window->screen()) {
+                connect(screen, &QScreen::availableGeometryChanged, this, &Form::fitToScreen,
+                        Qt::UniqueConnection);
+            }
+        }
     }
+    fitToScreen();
     QDialog::showEvent(event);
+}
+
+void Form::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    fitToScreen();
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {

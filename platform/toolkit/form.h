@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QEventLoop;
+class QScrollArea;
 
 namespace talven::toolkit {
 
@@ -19,10 +20,16 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     int MousePointer() const { return mousePointer_; }
     void setMousePointer(int pointer);
-    // Client area in twips.
+    // Client area in twips. The window is made that size, unless the screen's available area
+    // is smaller: then it is made as large as the area allows and the client area scrolls, so
+    // that every part of it can be reached.
     void setClientSize(double width, double height);
     double ScaleWidth() const;
     double ScaleHeight() const;
+    // The container of the window's controls: the client area, at its full size.
+    QWidget* clientArea() const { return client_; }
+    // The part of the client area shown, in its own pixels.
+    QRect shownClientArea() const;
 
     // Loads the window and shows it modally without an owner; returns once it is unloaded.
     // A failure while loading unloads it again and is thrown on.
@@ -49,12 +56,22 @@ protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sizes the window to the client area, or to the screen's available area where that is
+    // smaller, and keeps it inside that area.
+    void fitToScreen();
+
     void load(bool modal);
     void finishUnload();
 
+    QScrollArea* scroll_ = nullptr;
+    QWidget* client_ = nullptr;
+    QSize clientSize_;
+    bool fitting_ = false;
+    bool screenWatched_ = false;
     int mousePointer_ = 0;
     bool loaded_ = false;
     bool modal_ = false;

@@ -113,8 +113,13 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
     }
     QPainter& painter = linePainter();
     const double margin = drawWidth_ / 2.0 + 2;
-    const QRect area =
-        QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    const QRect area = clipped(
+        QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect());
+    currentX_ = x2;
+    currentY_ = y2;
+    if (area.isEmpty()) {
+        return;
+    }
     aboutToDraw(area);
     painter.setPen(linePen_);
     if (from == to) {
@@ -122,8 +127,6 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
     } else {
         painter.drawLine(from, to);
     }
-    currentX_ = x2;
-    currentY_ = y2;
     update(area);
 }
 
@@ -137,9 +140,11 @@ void PictureBox::Print(const QString& text) {
     if (!text.isEmpty()) {
         QRect drawn;
         // The text is clipped to its layout rectangle, so nothing outside it changes.
-        aboutToDraw(QRect(at, raster_.size()));
+        const QRect area = clipped(QRect(at, raster_.size()));
+        aboutToDraw(area);
         {
             QPainter painter(&raster_);
+            painter.setClipRect(area);
             painter.setFont(font_);
             painter.setPen(color(foreColor_));
             painter.drawText(QRect(at, raster_.size()), Qt::AlignLeft | Qt::AlignTop, text, &drawn);
@@ -293,8 +298,16 @@ QPainter& PictureBox::linePainter() {
     if (!linePainter_) {
         applyNewSize();
         linePainter_ = std::make_unique<QPainter>(&raster_);
+        if (!drawingClip_.isNull()) {
+            linePainter_->setClipRect(drawingClip_);
+        }
     }
     return *linePainter_;
+}
+
+void PictureBox::setDrawingClip(const QRect& pixels) {
+    finishLines();
+    drawingClip_ = pixels;
 }
 
 void PictureBox::finishLines() const {

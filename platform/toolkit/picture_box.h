@@ -71,6 +71,12 @@ public:
     StdPicture MouseIcon() const { return mouseIcon_; }
     void setMouseIcon(const StdPicture& icon);
 
+    // The part of the raster, in pixels, that Line and Print draw into; pixels outside it keep
+    // what they hold. A null rectangle (the default) lets them draw on the whole raster.
+    // Pictures painted, backgrounds and restored pixels are never clipped.
+    QRect DrawingClip() const { return drawingClip_; }
+    void setDrawingClip(const QRect& pixels);
+
     // The raster itself, for painting elsewhere without a copy.
     const QImage& raster() const {
         finishLines();
@@ -111,6 +117,9 @@ private:
     QColor color(OLE_COLOR value) const { return resolveColor(value, palette()); }
     void applyPointer();
     void aboutToDraw(const QRect& area) const;
+    QRect clipped(const QRect& area) const {
+        return drawingClip_.isNull() ? area : area & drawingClip_;
+    }
 
     // A canvas is often resized several times in a row (laid out, then given another canvas's
     // height and width), so a new size is only noted, and the raster takes it when it is next
@@ -127,6 +136,7 @@ private:
     mutable std::unique_ptr<QPainter> linePainter_;
     QPen linePen_;
     DrawingWatcher drawingWatcher_;
+    QRect drawingClip_;
     StdPicture picture_;
     QFont font_;
     OLE_COLOR backColor_ = vbButtonFace;

@@ -103,8 +103,8 @@ public:
     };
     QList<Window> windows(const QString& title) const {
         QList<Window> found;
-        const Result ids = run(
-            "xdotool", {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)});
+        const Result ids = run("xdotool", {"search", "--onlyvisible", "--name",
+                                           QStringLiteral("^%1( - .*)?$").arg(title)});
         for (const QByteArray& id : ids.output.split('\n')) {
             if (id.trimmed().isEmpty()) {
                 continue;

@@ -2,7 +2,7 @@
 # and waits on what the script needs to see instead of fixed sleeps. Sourced by the scripts:
 #   . "$(dirname "$0")/x_session.sh"
 #   require_tools Xvfb xdotool ...   # exits 77 (skipped) where one is missing
-#   start_x                          # DISPLAY, HOME and the XDG folders point into $work
+#   start_x [WIDTHxHEIGHT]           # DISPLAY, HOME and the XDG folders point into $work
 #   open_editor ARGUMENTS...         # the sample host ($demo) up, its window in $window
 # Whatever the script started is stopped when it ends, however it ends.
 
@@ -59,8 +59,8 @@ wait_until() {
 
 # Xvfb picks a free display number itself and writes it once it accepts clients. It never resets:
 # a reset when its last client goes would refuse the next one for a moment.
-start_x() {
-    (dies_with_script Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset) \
+start_x() { # [WIDTHxHEIGHT, by default 1280x1024]
+    (dies_with_script Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset) \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     x_started() { [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
@@ -86,7 +86,7 @@ open_editor() {
     (dies_with_script "$demo" --data "$work/db" "$@") >"$work/demo.log" 2>&1 &
     demo_pid=$!
     window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible \
-        --name '^Anatomical Diagram$' 2>/dev/null | head -1)
+        --name '^Anatomical Diagram( - .*)?$' 2>/dev/null | head -1)
     [ -n "$window" ] || fail "the editor window did not appear"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     focus_window "$window"
