@@ -198,6 +198,8 @@ public:
     CanvasParts shownParts() { return Picture1->Visible() ? frontBackParts() : sideParts(); }
     // The views a canvas holds, as the physician's messages name them.
     QString viewNameOf(const toolkit::PictureBox* canvas) const;
+    // The file name of the canvas's stored image, as the diagram object gives it now.
+    QString fileNameOf(const toolkit::PictureBox* canvas) const;
     // The canvas a text label was begun on.
     CanvasParts labelParts(const toolkit::Label* label) {
         return label->parentWidget() == Picture1 ? frontBackParts() : sideParts();

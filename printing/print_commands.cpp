@@ -17,13 +17,6 @@ using namespace toolkit;
 
 namespace {
 
-QString frontBackName() {
-    return objAD()->FrontBack();
-}
-QString sideName() {
-    return objAD()->Side();
-}
-
 // The print run closes the window, but not over drawing that reached a canvas after its image
 // was read.
 void closeUnlessDrawnMeanwhile(frmAnatomicalDiagram& form) {
@@ -59,13 +52,12 @@ void printButton(frmAnatomicalDiagram& form, const PrintParts& page) {
 } // namespace
 
 PrintParts frontBackPrintParts(frmAnatomicalDiagram& form) {
-    return {form.frontBackParts(), &form.blnPrintFB, &frontBackName,
+    return {form.frontBackParts(), &form.blnPrintFB,
             QStringLiteral("Front or Back View doesn't exist.")};
 }
 
 PrintParts sidePrintParts(frmAnatomicalDiagram& form) {
-    return {form.sideParts(), &form.blnPrintSide, &sideName,
-            QStringLiteral("Side View doesn't exist.")};
+    return {form.sideParts(), &form.blnPrintSide, QStringLiteral("Side View doesn't exist.")};
 }
 
 void runPrintCommand(frmAnatomicalDiagram& form, const std::function<void()>& command) {

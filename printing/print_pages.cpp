@@ -20,7 +20,7 @@ using namespace toolkit;
 // print job. A view asked for by its print button is first saved when changed and reloaded
 // from the database, so the page shows what is stored.
 void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
-    const QString fileName = page.fileName();
+    const QString fileName = form.fileNameOf(page.view.canvas);
     if (*page.requested) {
         form.setMousePointer(vbHourglass);
         DoEvents();

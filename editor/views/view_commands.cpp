@@ -12,6 +12,10 @@ QString frmAnatomicalDiagram::viewNameOf(const PictureBox* canvas) const {
                               : QStringLiteral("Side Views");
 }
 
+QString frmAnatomicalDiagram::fileNameOf(const PictureBox* canvas) const {
+    return canvas == Picture1 ? objAD()->FrontBack() : objAD()->Side();
+}
+
 // The current view is simply the visible canvas: switching shows one and hides the other.
 void frmAnatomicalDiagram::cmdFrontBack_Click() {
     Picture1->setVisible(true);
