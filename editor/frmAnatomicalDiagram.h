@@ -159,6 +159,12 @@ public:
     // can tell when another workstation changed it since; nothing for a name it never read.
     std::optional<StoredRow> storedRowSeen(const QString& fileName) const;
     void rememberStoredRow(const QString& fileName, const StoredRow& row);
+    // A write this window sent for a file name (its doctor and image digest) whose outcome it
+    // may never learn: the connection can go after the server committed it. A row found
+    // holding such a write is this window's own, until a read or write of the name is known.
+    void rememberWriteAttempt(const QString& fileName, const QString& doctorId,
+                              const QByteArray& imageDigest);
+    bool isOwnWriteAttempt(const QString& fileName, const StoredRow& row) const;
     // Whether the loads running now are the opening's: only a failure of those means the window
     // could not read a stored image it was to be drawn on (a print command's reload that fails
     // leaves what the window read at opening as it was).
@@ -330,6 +336,7 @@ private:
     QImage draftRaster(const CanvasParts& parts);
 
     QHash<QString, StoredRow> storedRowsSeen_;
+    QHash<QString, QList<StoredRow>> writeAttempts_;
     // The caption names the patient, not the admission number alone.
     bool patientNamed_ = false;
     bool unprintableCharactersTold_ = false;

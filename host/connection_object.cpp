@@ -11,6 +11,7 @@
 #include "platform/data/connection_string.h"
 #include "platform/data/data_error.h"
 #include "platform/data/database_failure.h"
+#include "platform/data/driver_handles.h"
 
 #include <QUuid>
 
@@ -119,8 +120,7 @@ void ConnectionObject::Close() {
     connectionName_.clear();
 }
 
-void ConnectionObject::reopen() {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+void ConnectionObject::reopen(QSqlDatabase db) {
     try {
         data::reopenConnection(db, connectionString_);
     } catch (const data::DatabaseError& failure) {
@@ -146,7 +146,9 @@ data::Connection ConnectionObject::connection() {
     // The copies of the connection keep the object alive while they can reopen it.
     std::shared_ptr<ConnectionObject> owner(this,
                                             [](ConnectionObject* object) { object->Release(); });
-    connection.setReopen([owner] { owner->reopen(); });
+    // The handle is taken here: the reopening may run on the thread that waits on the driver,
+    // where Qt hands out no connection by name.
+    connection.setReopen([owner, db = connection.database()] { owner->reopen(db); });
     return connection;
 }
 
@@ -156,9 +158,30 @@ void ConnectionObject::Execute(const QString& commandText) {
             data::adErrObjectClosed,
             QStringLiteral("Operation is not allowed when the object is closed."));
     }
-    // The host's own statement goes to the server as the host wrote it.
+    // The host's own statement goes to the server as the host wrote it, once. A connection
+    // known to be gone (or found gone by a probe that changes nothing) is opened again before
+    // the statement is sent; never while a transaction of the host's is open, which went with
+    // it.
     const data::Connection lent = connection();
-    lent.recovering([&] { lent.ExecuteAsWritten(commandText); });
+    const bool hostTransaction = lent.isAlive() && lent.hasOpenTransaction();
+    if (!lent.isAlive() || (!hostTransaction && data::detail::connectionLost(lent.database()))) {
+        reopen();
+    }
+    try {
+        lent.ExecuteAsWritten(commandText);
+    } catch (const data::DatabaseError& failure) {
+        // Once sent, the statement may have run on the server (an INSERT committed before its
+        // answer was lost), so it is not sent again: the loss is reported. The connection is
+        // opened again for the host's next statement where that is sound.
+        if (failure.kind() == data::FailureKind::ConnectionLost && !hostTransaction) {
+            try {
+                reopen();
+            } catch (const toolkit::ToolkitError&) {
+                // Still gone: State says so, and the next use tries again.
+            }
+        }
+        throw;
+    }
 }
 
 int ConnectionObject::State() const {

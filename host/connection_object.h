@@ -51,7 +51,7 @@ private:
 
     // Opens the lost connection again; throws the plain "lost" failure when it cannot, and the
     // object counts as closed until a reopening works.
-    void reopen();
+    void reopen(QSqlDatabase db);
 
     std::atomic<ULONG> references_{1};
     const std::thread::id creator_ = std::this_thread::get_id();

@@ -7,6 +7,7 @@
 #include "platform/data/recordset.h"
 #include "platform/toolkit/vb_types.h"
 #include "printing/patient_details_statement.h"
+#include "storage/database_wait.h"
 
 #include <QScopeGuard>
 
@@ -49,10 +50,13 @@ namespace {
 
 std::optional<PatientDetails> readDetails(QString (*statement)(bool), const QVariantList& values) {
     const Connection connection = hostConnection();
-    Recordset details;
+    const QString select = statement(connection.isSqlServer());
+    Recordset details = waitForDatabase(connection, [connection, select, values] {
+        Recordset read;
+        read.Open(select, connection, adOpenForwardOnly, adLockReadOnly, values);
+        return read;
+    });
     const auto close = qScopeGuard([&details] { details.Close(); });
-    details.Open(statement(connection.isSqlServer()), connection, adOpenForwardOnly, adLockReadOnly,
-                 values);
     if (details.IsEOF()) {
         return std::nullopt;
     }
@@ -80,10 +84,14 @@ std::optional<PatientDetails> readAdmissionDetails() {
 
 bool admissionHasVitalSigns() {
     const Connection connection = hostConnection();
-    Recordset vitalSigns;
+    const QVariantList values{objAD()->mvarIdNum};
+    Recordset vitalSigns = waitForDatabase(connection, [connection, values] {
+        Recordset read;
+        read.Open(QStringLiteral("SELECT idnum FROM station.tbNurseVitalSigns WHERE idnum = ?"),
+                  connection, adOpenForwardOnly, adLockReadOnly, values);
+        return read;
+    });
     const auto close = qScopeGuard([&vitalSigns] { vitalSigns.Close(); });
-    vitalSigns.Open(QStringLiteral("SELECT idnum FROM station.tbNurseVitalSigns WHERE idnum = ?"),
-                    connection, adOpenForwardOnly, adLockReadOnly, {objAD()->mvarIdNum});
     return !vitalSigns.IsEOF();
 }
 

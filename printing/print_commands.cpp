@@ -2,6 +2,7 @@
 
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/data/bounded_call.h"
 #include "platform/printer/printer.h"
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
@@ -60,7 +61,9 @@ PrintParts sidePrintParts(frmAnatomicalDiagram& form) {
     return {form.sideParts(), &form.blnPrintSide, QStringLiteral("Side View doesn't exist.")};
 }
 
+// The statements of one print command share one time limit.
 void runPrintCommand(frmAnatomicalDiagram& form, const std::function<void()>& command) {
+    const data::CommandTimeBudget oneLimit;
     try {
         command();
     } catch (const ToolkitError& failure) {

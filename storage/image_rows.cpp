@@ -1,35 +1,56 @@
 #include "storage/image_rows.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace talven {
 
 namespace {
 
-// A serialization failure or deadlock is run again until this many attempts in all.
-constexpr int WriteAttempts = 5;
+// A serialization failure or deadlock is run again at least this many times in all, and then
+// until the connection's time limit has passed since the first attempt: under serializable
+// isolation, writers of different admissions whose rows share pages of the table or its index
+// refuse each other, and a whole ward saving at once must all get through.
+constexpr int MinimumWriteAttempts = 5;
 
-void pauseBeforeRetry() {
-    QThread::msleep(20 + QRandomGenerator::global()->bounded(180));
+// A pause of random length that grows with each attempt (10 to 50 ms after the first, up to
+// 10 to 650 ms), so writers that refused each other do not meet again at once.
+void pauseBeforeRetry(int attempt) {
+    const int ceiling = std::min(40 << std::min(attempt - 1, 4), 640);
+    QThread::msleep(10 + QRandomGenerator::global()->bounded(ceiling));
 }
 
 } // namespace
 
 StoredRow findStoredRow(const data::Connection& connection, const QString& idNum,
-                        const QString& fileName) {
+                        const QString& fileName, const QByteArray& writtenDigest) {
+    // The server hashes the image where it can, so the image itself is not sent here; the row
+    // just written needs no hashing at all.
+    const QString digest = !writtenDigest.isEmpty()
+                               ? QStringLiteral("NULL")
+                               : connection.sha256Digest(QStringLiteral("PatImage"));
     QSqlQuery found = connection.runQuery(
-        connection.firstRowOnly(QStringLiteral("SELECT TransDate, DoctorID FROM "
+        connection.firstRowOnly(QStringLiteral("SELECT TransDate, DoctorID, %1 FROM "
                                                "patient_data.tbpatientimage WHERE IDNum = ? AND "
-                                               "FileName = ?")),
+                                               "FileName = ?")
+                                    .arg(digest.isEmpty() ? QStringLiteral("PatImage") : digest)),
         {idNum, fileName});
     if (!found.next()) {
         return StoredRow::none();
     }
-    return StoredRow::row(found.value(0), found.value(1));
+    const QVariant image = found.value(2);
+    if (!writtenDigest.isEmpty()) {
+        return StoredRow::row(found.value(0), found.value(1), writtenDigest);
+    }
+    return StoredRow::row(found.value(0), found.value(1),
+                          digest.isEmpty() ? StoredRow::digestOf(image)
+                          : image.isNull() ? QByteArray()
+                                           : image.toByteArray());
 }
 
 void writeImageRow(const data::Connection& connection, bool exists, const ImageRowValues& row) {
@@ -57,28 +78,67 @@ void writeImageRow(const data::Connection& connection, bool exists, const ImageR
     }
 }
 
-StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
-                           const std::optional<StoredRow>& expected) {
+namespace {
+
+// Runs a find-then-write in one transaction, the component's own when the host has
+// none open; a serialization failure or deadlock of the component's own is run again.
+template <class Work>
+StoreOutcome inOwnTransaction(const data::Connection& connection, Work&& work) {
     const bool hostTransaction = connection.hasOpenTransaction();
+    QElapsedTimer since;
+    since.start();
     for (int attempt = 1;; ++attempt) {
         try {
             data::OwnTransaction transaction(connection);
-            const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
-            if (expected && !(found == *expected)) {
-                return {false, found};
-            }
-            writeImageRow(connection, found.state == StoredRow::State::Row, values);
-            const StoredRow written = findStoredRow(connection, values.idNum, values.fileName);
+            const StoreOutcome outcome = work();
             transaction.commit();
-            return {true, written};
+            return outcome;
         } catch (const data::DatabaseError& failure) {
+            const bool timeLeft = attempt < MinimumWriteAttempts ||
+                                  since.elapsed() < qint64(connection.timeLimit()) * 1000;
             if (failure.kind() != data::FailureKind::Serialization || hostTransaction ||
-                attempt >= WriteAttempts) {
+                !timeLeft) {
                 throw;
             }
         }
-        pauseBeforeRetry();
+        pauseBeforeRetry(attempt);
     }
+}
+
+} // namespace
+
+StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
+                           const std::optional<StoredRow>& expected) {
+    const QByteArray written =
+        values.imageDigest.isEmpty() ? StoredRow::digestOf(values.image) : values.imageDigest;
+    return inOwnTransaction(connection, [&]() -> StoreOutcome {
+        const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
+        if (expected && !(found == *expected)) {
+            // The row already holds this very write: a run again after a COMMIT whose answer
+            // was lost with the connection finds its own committed row.
+            return {found.holds(values.doctorId, written), found};
+        }
+        writeImageRow(connection, found.state == StoredRow::State::Row, values);
+        return {true, findStoredRow(connection, values.idNum, values.fileName, written)};
+    });
+}
+
+StoreOutcome deleteImageRow(const data::Connection& connection, const QString& idNum,
+                            const QString& fileName, const std::optional<StoredRow>& expected) {
+    return inOwnTransaction(connection, [&]() -> StoreOutcome {
+        const StoredRow found = findStoredRow(connection, idNum, fileName);
+        // Nothing stored is what a deletion leaves, whoever got there first.
+        if (found.state == StoredRow::State::None) {
+            return {true, found};
+        }
+        if (expected && !(found == *expected)) {
+            return {false, found};
+        }
+        connection.Execute(QStringLiteral("DELETE FROM patient_data.tbpatientimage WHERE IDNum = "
+                                          "? AND FileName = ?"),
+                           {idNum, fileName});
+        return {true, StoredRow::none()};
+    });
 }
 
 } // namespace talven

@@ -10,10 +10,11 @@
 
 namespace talven {
 
-// The stored row of the pair as it is now: its key columns only (TransDate and DoctorID of the
-// first row of the pair), never its image.
+// The stored row of the pair as it is now: TransDate, DoctorID and the image's digest of the
+// first row of the pair, never its image where the server can hash it. Given the digest of an
+// image just written to the pair in this transaction, that is taken as the row's digest.
 StoredRow findStoredRow(const data::Connection& connection, const QString& idNum,
-                        const QString& fileName);
+                        const QString& fileName, const QByteArray& writtenDigest = {});
 
 // The nine columns SaveImage writes.
 struct ImageRowValues {
@@ -22,13 +23,14 @@ struct ImageRowValues {
     QString doctorId;
     QString fileName;
     QByteArray image;
+    QByteArray imageDigest; // StoredRow::digestOf(image), when the caller has it already
 };
 
 // Updates every row of the pair (an existing one) or inserts the row, with the current time as
 // TransDate. The update's condition is the pair, bound like every value.
 void writeImageRow(const data::Connection& connection, bool exists, const ImageRowValues& row);
 
-// The outcome of storeImageRow: whether it wrote, and the row as it is now.
+// The outcome of storeImageRow and deleteImageRow: whether it wrote, and the row as it is now.
 struct StoreOutcome {
     bool written = false;
     StoredRow row;
@@ -41,5 +43,11 @@ struct StoreOutcome {
 // short pause of random length. Runs on any thread (it touches no window).
 StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
                            const std::optional<StoredRow>& expected = std::nullopt);
+
+// Deletes every row of the pair in the same kind of transaction, unless the row found is not
+// the one the caller expects; nothing stored counts as deleted.
+StoreOutcome deleteImageRow(const data::Connection& connection, const QString& idNum,
+                            const QString& fileName,
+                            const std::optional<StoredRow>& expected = std::nullopt);
 
 } // namespace talven

@@ -9,7 +9,7 @@
 #include "platform/toolkit/picture_files.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "storage/database_wait.h"
-#include "storage/failure_message.h"
+#include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
 #include "storage/scratch_failure.h"
 #include "storage/scratch_file_lock.h"
@@ -64,17 +64,16 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         // The first row of the pair only, and its image only when it is within the limit: the
         // length is asked of the database, so an oversized or duplicated image is never read.
         const QString length = connection.byteLength(QStringLiteral("PatImage"));
-        Recordset rs;
-        connection.recovering([&] {
-            const DatabaseWait wait;
-            rs.Open(connection.firstRowOnly(
-                        QStringLiteral("SELECT FileName, TransDate, DoctorID, %1 AS ImageBytes, "
-                                       "CASE WHEN %1 <= ? THEN PatImage END AS PatImage FROM "
-                                       "patient_data.tbpatientimage WHERE IDNum = ? AND "
-                                       "FileName = ?")
-                            .arg(length)),
-                    connection, adOpenForwardOnly, adLockReadOnly,
-                    {qlonglong(StoredImageByteLimit), idNum, fileName});
+        const QString select = connection.firstRowOnly(
+            QStringLiteral("SELECT FileName, TransDate, DoctorID, %1 AS ImageBytes, CASE WHEN %1 "
+                           "<= ? THEN PatImage END AS PatImage FROM patient_data.tbpatientimage "
+                           "WHERE IDNum = ? AND FileName = ?")
+                .arg(length));
+        const QVariantList values{qlonglong(StoredImageByteLimit), idNum, fileName};
+        Recordset rs = waitForDatabase(connection, [connection, select, values] {
+            Recordset read;
+            read.Open(select, connection, adOpenForwardOnly, adLockReadOnly, values);
+            return read;
         });
         if (rs.RecordCount() < 1) {
             rs.Close();
@@ -91,13 +90,15 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                     .arg(double(bytes) / (1024 * 1024), 0, 'f', 1)
                     .arg(StoredImageByteLimit / (1024 * 1024)));
         }
+        const QVariant image = rs.Fields(QStringLiteral("PatImage")).Value();
         const StoredRow row = StoredRow::row(rs.Fields(QStringLiteral("TransDate")).Value(),
-                                             rs.Fields(QStringLiteral("DoctorID")).Value());
+                                             rs.Fields(QStringLiteral("DoctorID")).Value(),
+                                             StoredRow::digestOf(image));
 
         Stream stream;
         stream.Type = adTypeBinary;
         stream.Open();
-        stream.Write(rs.Fields(QStringLiteral("PatImage")).Value().toByteArray());
+        stream.Write(image.toByteArray());
 
         const QString path =
             form.strDrive + QStringLiteral("\\") +
@@ -140,7 +141,7 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         if (form.openingStoredDiagrams()) {
             form.rememberStoredRow(fileName, StoredRow::unread());
         }
-        showCurrentFailure();
+        reportViewFailure(form.viewNameOf(target), ViewFailure::NotShown);
         return false;
     }
 }

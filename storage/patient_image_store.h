@@ -36,7 +36,9 @@ void SaveImage(frmAnatomicalDiagram& form, toolkit::PictureBox* canvas, const QS
                const QString& employeeCode);
 
 // Deletes every stored row of this file name for the admission; false after the message of a
-// failure. No row to delete is no failure.
+// failure. No row to delete is no failure. When the stored row is not the one the window read
+// (another workstation saved it since, or the window could not read it), the user is asked
+// first, as before a replacing save; No deletes nothing and gives false.
 bool DeleteStoredImage(frmAnatomicalDiagram& form, const QString& fileName);
 
 } // namespace talven

@@ -25,6 +25,8 @@ QString whoAndWhen(const StoredRow& row) {
 }
 
 const QString KeptIfNo = QStringLiteral("\n\nNo keeps your drawing in this window, unsaved.");
+const QString StoredKeptIfNo = QStringLiteral("\n\nNo keeps the stored drawing; the views "
+                                              "cleared in this window stay unsaved.");
 
 } // namespace
 
@@ -36,16 +38,26 @@ bool needsReplaceQuestion(const StoredRow& openedWith, const StoredRow& storedNo
 }
 
 bool askToReplaceStoredImage(const QString& viewName, const StoredRow& openedWith,
-                             const StoredRow& storedNow, bool madeHere) {
+                             const StoredRow& storedNow, bool madeHere, StoredImageChange change) {
+    const bool deleting = change == StoredImageChange::Delete;
     const QString elsewhere = madeHere ? QStringLiteral("in another window of this workstation")
                                        : QStringLiteral("on another workstation");
     QString prompt;
-    if (openedWith.state == StoredRow::State::Unread) {
+    if (openedWith.state == StoredRow::State::Unread && deleting) {
+        prompt = QStringLiteral("The stored %1 of this admission (saved%2) could not be read when "
+                                "this window opened, so they were never shown in it.\n\nDo you "
+                                "want to delete the stored %1?")
+                     .arg(viewName, whoAndWhen(storedNow));
+    } else if (openedWith.state == StoredRow::State::Unread) {
         prompt = QStringLiteral("The stored %1 of this admission (saved%2) could not be read when "
                                 "this window opened, so your drawing was not made on them.\n\n"
                                 "Do you want to replace the stored %1 with the drawing in this "
                                 "window?")
                      .arg(viewName, whoAndWhen(storedNow));
+    } else if (deleting) {
+        prompt = QStringLiteral("The %1 of this admission were saved%2 %3 after this window "
+                                "opened them.\n\nDo you want to delete that drawing?")
+                     .arg(viewName, whoAndWhen(storedNow), elsewhere);
     } else if (storedNow.state == StoredRow::State::None) {
         prompt = QStringLiteral("The stored %1 of this admission were deleted %2 after this "
                                 "window opened them.\n\nDo you want to store the drawing in this "
@@ -57,8 +69,9 @@ bool askToReplaceStoredImage(const QString& viewName, const StoredRow& openedWit
                                 "in this window?")
                      .arg(viewName, whoAndWhen(storedNow), elsewhere);
     }
-    // Return keeps the other drawing: replacing it takes a deliberate Yes.
-    return MsgBox(prompt + KeptIfNo, vbYesNo + vbExclamation + vbDefaultButton2,
+    // Return keeps the other drawing: replacing or deleting it takes a deliberate Yes.
+    return MsgBox(prompt + (deleting ? StoredKeptIfNo : KeptIfNo),
+                  vbYesNo + vbExclamation + vbDefaultButton2,
                   QStringLiteral("Anatomical Diagram")) == vbYes;
 }
 

@@ -2,11 +2,15 @@
 #include "editor/text/text_cursor.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/data/bounded_call.h"
 #include "platform/toolkit/msg_box.h"
 #include "storage/failure_message.h"
+#include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
 #include "storage/separate_file_names.h"
+
+#include <QScopeGuard>
 
 namespace talven {
 
@@ -42,8 +46,13 @@ bool noteBeingTyped(const frmAnatomicalDiagram& form) {
 
 } // namespace
 
+// The deletes and saves of one command share one time limit, and a failure they share is told
+// once at the end, naming the views it concerned.
 bool saveChanges(frmAnatomicalDiagram& form) {
     form.stampActiveLabel();
+    const data::CommandTimeBudget oneLimit;
+    CommandFailures failures;
+    const auto tellFailures = qScopeGuard([&failures] { failures.show(); });
     // What the canvases hold now is what this command stores, or holds as stored already.
     form.noteDrawingRead(form.Picture1);
     form.noteDrawingRead(form.Picture2);

@@ -7,7 +7,7 @@
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/picture_files.h"
 #include "storage/database_wait.h"
-#include "storage/failure_message.h"
+#include "storage/failure_report.h"
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/replace_question.h"
@@ -62,8 +62,9 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         stream.Open();
         onScratchFile(notStored, [&] { stream.LoadFromFile(path); });
         held.reset();
-        const ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode,
-                                    fileName, stream.Read(adReadAll)};
+        ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode, fileName,
+                              stream.Read(adReadAll)};
+        values.imageDigest = StoredRow::digestOf(values.image);
         stream.Close();
 
         const Connection connection = hostConnection();
@@ -71,12 +72,14 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         const std::optional<StoredRow> openedWith = form.storedRowSeen(fileName);
         std::optional<StoredRow> agreed;
         if (openedWith) {
-            const StoredRow now = connection.recovering([&] {
-                const DatabaseWait wait;
-                return findStoredRow(connection, values.idNum, values.fileName);
-            });
+            const StoredRow now = waitForDatabase(
+                connection, [connection, idNum = values.idNum, name = values.fileName] {
+                    return findStoredRow(connection, idNum, name);
+                });
             agreed = now;
-            if (needsReplaceQuestion(*openedWith, now)) {
+            // A row holding a write of this window's whose outcome was lost with the
+            // connection is no other workstation's.
+            if (needsReplaceQuestion(*openedWith, now) && !form.isOwnWriteAttempt(fileName, now)) {
                 DoEvents();
                 if (!askToReplaceStoredImage(
                         form.viewNameOf(canvas), *openedWith, now,
@@ -89,10 +92,10 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         // The names are read again at the last moment: a host that changed them during the
         // questions gets its error before anything is written.
         requireSeparateFileNames();
+        form.rememberWriteAttempt(fileName, values.doctorId, values.imageDigest);
         StoreOutcome outcome;
         for (int round = 1;; ++round) {
-            outcome = connection.recovering([&] {
-                const DatabaseWait wait;
+            outcome = waitForDatabase(connection, [connection, values, agreed] {
                 return storeImageRow(connection, values, agreed);
             });
             if (outcome.written) {
@@ -124,7 +127,7 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         // Pointer input that reached the window while the database kept it waiting is handled
         // before the message box, which would otherwise swallow it.
         DoEvents();
-        showCurrentFailure(QStringLiteral("The drawing stays in the window; Save tries again."));
+        reportViewFailure(form.viewNameOf(canvas), ViewFailure::NotStored);
     }
 }
 

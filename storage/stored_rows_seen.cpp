@@ -12,6 +12,21 @@ std::optional<StoredRow> frmAnatomicalDiagram::storedRowSeen(const QString& file
 
 void frmAnatomicalDiagram::rememberStoredRow(const QString& fileName, const StoredRow& row) {
     storedRowsSeen_.insert(fileName, row);
+    writeAttempts_.remove(fileName);
+}
+
+void frmAnatomicalDiagram::rememberWriteAttempt(const QString& fileName, const QString& doctorId,
+                                                const QByteArray& imageDigest) {
+    writeAttempts_[fileName].append(StoredRow::row({}, doctorId, imageDigest));
+}
+
+bool frmAnatomicalDiagram::isOwnWriteAttempt(const QString& fileName, const StoredRow& row) const {
+    for (const StoredRow& attempt : writeAttempts_.value(fileName)) {
+        if (row.holds(attempt.doctorId.toString(), attempt.imageDigest)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace talven

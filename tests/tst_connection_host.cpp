@@ -3,6 +3,7 @@
 // using only the public headers and the dispatch interface.
 #include "prjTalvenDLL/host_user.h"
 #include "prjTalvenDLL/prjTalvenDLL.h"
+#include "support/cutting_proxy.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -226,6 +227,75 @@ private slots:
         QCOMPARE(opened.status, DISP_E_EXCEPTION);
         QVERIFY(!opened.description.isEmpty());
         QCOMPARE(state(connection), 0);
+        connection->Release();
+    }
+
+    // A host's statement reaches the server once. When the connection is cut after the server
+    // ran it (its answer lost), the loss is reported and the statement is not sent again; when
+    // the connection went while idle, that is found before the statement is sent, which then
+    // runs once on the connection opened again. Either way the next statement works.
+    void executeSendsAStatementOnce_data() {
+        QTest::addColumn<bool>("answerLost");
+        QTest::newRow("answer lost") << true;
+        QTest::newRow("lost while idle") << false;
+    }
+    void executeSendsAStatementOnce() {
+        QFETCH(bool, answerLost);
+        const QString server = postgresConnectionString();
+        if (server.isEmpty()) {
+            QVERIFY2(qgetenv("TALVEN_REQUIRE_POSTGRES") != "1", "no PostgreSQL server");
+            QSKIP("PostgreSQL case SKIPPED: no server was started for this run");
+        }
+        CuttingProxy proxy(server);
+        QVERIFY(proxy.ok());
+        IDispatch* connection = createConnection();
+        QVERIFY(connection);
+        const Outcome opened = method(connection, QStringLiteral("Open"), proxy.connectionString());
+        QVERIFY2(opened.status == S_OK, qPrintable(opened.description));
+        QCOMPARE(method(connection, QStringLiteral("Execute"),
+                        QStringLiteral("CREATE TABLE IF NOT EXISTS station.execute_once (n "
+                                       "INTEGER)"))
+                     .status,
+                 S_OK);
+        QCOMPARE(method(connection, QStringLiteral("Execute"),
+                        QStringLiteral("DELETE FROM station.execute_once"))
+                     .status,
+                 S_OK);
+        if (answerLost) {
+            proxy.cutAfter("INSERT INTO station.execute_once");
+        } else {
+            proxy.dropAll();
+        }
+        const Outcome inserted = method(connection, QStringLiteral("Execute"),
+                                        QStringLiteral("INSERT INTO station.execute_once VALUES "
+                                                       "(1)"));
+        if (answerLost) {
+            QCOMPARE(proxy.cuts(), 1);
+            QCOMPARE(inserted.status, DISP_E_EXCEPTION);
+            QVERIFY2(inserted.description.startsWith(
+                         QStringLiteral("The connection to the hospital database was lost.")),
+                     qPrintable(inserted.description));
+        } else {
+            QVERIFY2(inserted.status == S_OK, qPrintable(inserted.description));
+        }
+        QCOMPARE(method(connection, QStringLiteral("Execute"),
+                        QStringLiteral("UPDATE station.execute_once SET n = n + 1"))
+                     .status,
+                 S_OK);
+        QCOMPARE(state(connection), 1);
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("count"));
+            db.setDatabaseName(server);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT n FROM station.execute_once")));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), 2);
+            QVERIFY(!query.next());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("count"));
+        QCOMPARE(call(connection, QStringLiteral("Close"), DISPATCH_METHOD).status, S_OK);
         connection->Release();
     }
 

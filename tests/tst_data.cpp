@@ -142,6 +142,34 @@ private slots:
         QVERIFY(failureOf([&] { rows.IsEOF(); }).startsWith(QStringLiteral("Operation is not")));
     }
 
+    // What the servers' SQLSTATEs and native error numbers mean for the person at the window:
+    // a unique key's refusal is a concurrent writer on every server (SQL Server says 23000 with
+    // its own number), while SQL Server's other integrity violations are not.
+    void failuresAreClassified_data() {
+        QTest::addColumn<QString>("sqlState");
+        QTest::addColumn<int>("nativeError");
+        QTest::addColumn<int>("kind");
+        const int serialization = int(data::FailureKind::Serialization);
+        const int other = int(data::FailureKind::Other);
+        QTest::newRow("PostgreSQL unique key") << "23505" << 7 << serialization;
+        QTest::newRow("SQL Server unique constraint") << "23000" << 2627 << serialization;
+        QTest::newRow("SQL Server unique index") << "23000" << 2601 << serialization;
+        QTest::newRow("SQL Server foreign key") << "23000" << 547 << other;
+        QTest::newRow("SQL Server NULL refused") << "23000" << 515 << other;
+        QTest::newRow("integrity, no number") << "23000" << 0 << other;
+        QTest::newRow("SQL Server deadlock victim") << "40001" << 1205 << serialization;
+        QTest::newRow("PostgreSQL deadlock") << "40P01" << 7 << serialization;
+        QTest::newRow("link failure") << "08S01" << 0 << int(data::FailureKind::ConnectionLost);
+        QTest::newRow("query timeout") << "HYT00" << 0 << int(data::FailureKind::TimedOut);
+        QTest::newRow("no diagnostic") << "" << 2627 << other;
+    }
+    void failuresAreClassified() {
+        QFETCH(QString, sqlState);
+        QFETCH(int, nativeError);
+        QFETCH(int, kind);
+        QCOMPARE(int(data::kindOfSqlState(sqlState, nativeError)), kind);
+    }
+
     // The database's failures come back as its description, for a closed connection and for
     // a table that is not there.
     void failuresCarryTheDescription() {

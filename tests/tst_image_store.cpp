@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 
+#include <barrier>
 #include <thread>
 
 using namespace talven;
@@ -770,20 +771,32 @@ private slots:
     // Two workstations storing at the same time, on the same admission or on neighbouring ones,
     // each end with their row stored and no failure: a serialization failure or deadlock is
     // run again, a lock is waited for.
+    // Eight workstations on eight neighbouring admissions (a ward saving at once) are never
+    // told that another was storing the same records: the contention serializable isolation
+    // causes between different admissions is outlasted.
     void concurrentWritersBothSucceed_data() {
         QTest::addColumn<bool>("sameAdmission");
         QTest::addColumn<bool>("uniqueKey");
+        QTest::addColumn<int>("workstations");
         addBackendColumn();
-        QTest::newRow("same admission sqlite") << true << false << TestDatabase::Kind::Sqlite;
-        QTest::newRow("same admission postgres") << true << false << TestDatabase::Kind::Postgres;
-        QTest::newRow("neighbours sqlite") << false << false << TestDatabase::Kind::Sqlite;
-        QTest::newRow("neighbours postgres") << false << false << TestDatabase::Kind::Postgres;
-        QTest::newRow("unique key sqlite") << true << true << TestDatabase::Kind::Sqlite;
-        QTest::newRow("unique key postgres") << true << true << TestDatabase::Kind::Postgres;
+        QTest::newRow("same admission sqlite") << true << false << 2 << TestDatabase::Kind::Sqlite;
+        QTest::newRow("same admission postgres")
+            << true << false << 2 << TestDatabase::Kind::Postgres;
+        QTest::newRow("neighbours sqlite") << false << false << 2 << TestDatabase::Kind::Sqlite;
+        QTest::newRow("neighbours postgres") << false << false << 2 << TestDatabase::Kind::Postgres;
+        QTest::newRow("unique key sqlite") << true << true << 2 << TestDatabase::Kind::Sqlite;
+        QTest::newRow("unique key postgres") << true << true << 2 << TestDatabase::Kind::Postgres;
+        QTest::newRow("eight neighbours sqlite")
+            << false << false << 8 << TestDatabase::Kind::Sqlite;
+        QTest::newRow("eight neighbours postgres")
+            << false << false << 8 << TestDatabase::Kind::Postgres;
+        QTest::newRow("eight neighbours, unique key postgres")
+            << false << true << 8 << TestDatabase::Kind::Postgres;
     }
     void concurrentWritersBothSucceed() {
         QFETCH(bool, sameAdmission);
         QFETCH(bool, uniqueKey);
+        QFETCH(int, workstations);
         OPEN_BACKEND(db);
         if (uniqueKey) {
             QVERIFY2(
@@ -794,9 +807,22 @@ private slots:
                                             "patient_data.tbpatientimage (IDNum, FileName)")),
                 qPrintable(db.error));
         }
+        // Without the index on the pair (a hospital's older table) every writer of the table
+        // refuses every other at first; the next test's schema makes the index again.
+        if (workstations > 2 && db.kind() == TestDatabase::Kind::Postgres) {
+            QVERIFY(db.run(QStringLiteral("DROP INDEX patient_data.ix_tbpatientimage_idnum_file")));
+        }
         constexpr int Rounds = 10;
-        const QByteArray image = fixture(QStringLiteral("bmp24.bmp"));
-        QStringList failures[2];
+        // A canvas's whole bitmap, so each write takes as long as a physician's save.
+        QImage canvas(1000, 752, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QByteArray image;
+        QBuffer bitmap(&image);
+        bitmap.open(QIODevice::WriteOnly);
+        canvas.save(&bitmap, "BMP");
+        std::vector<QStringList> failures(workstations);
+        // Every round starts on all workstations at once, so their transactions overlap.
+        std::barrier round(workstations);
         auto workstation = [&](int which) {
             const QString name = QStringLiteral("workstation-%1").arg(which);
             {
@@ -804,7 +830,8 @@ private slots:
                 const data::Connection connection(own);
                 const QString idNum =
                     sameAdmission ? QStringLiteral("A-100") : QStringLiteral("A-10%1").arg(which);
-                for (int round = 0; round < Rounds; ++round) {
+                for (int rounds = 0; rounds < Rounds; ++rounds) {
+                    round.arrive_and_wait();
                     try {
                         storeImageRow(connection, {QStringLiteral("H-1"), idNum,
                                                    QStringLiteral("DR-%1").arg(which),
@@ -816,16 +843,20 @@ private slots:
             }
             QSqlDatabase::removeDatabase(name);
         };
-        std::thread first(workstation, 0);
-        std::thread second(workstation, 1);
-        first.join();
-        second.join();
-        QCOMPARE(failures[0], QStringList());
-        QCOMPARE(failures[1], QStringList());
+        std::vector<std::thread> running;
+        for (int which = 0; which < workstations; ++which) {
+            running.emplace_back(workstation, which);
+        }
+        for (std::thread& each : running) {
+            each.join();
+        }
+        for (const QStringList& failed : failures) {
+            QCOMPARE(failed, QStringList());
+        }
         const auto counts = db.rows(QStringLiteral("SELECT IDNum, COUNT(*) FROM "
                                                    "patient_data.tbpatientimage GROUP BY IDNum "
                                                    "ORDER BY IDNum"));
-        QCOMPARE(counts.size(), sameAdmission ? 1 : 2);
+        QCOMPARE(counts.size(), sameAdmission ? 1 : workstations);
         for (const QVariantList& count : counts) {
             QCOMPARE(count[1].toInt(), 1);
         }

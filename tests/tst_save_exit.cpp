@@ -3,6 +3,7 @@
 #include "platform/toolkit/colors.h"
 #include "support/backends.h"
 #include "support/canvas_input.h"
+#include "support/cutting_proxy.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
 #include "support/own_connection.h"
@@ -21,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <thread>
 
 using namespace talven;
@@ -370,7 +372,8 @@ private slots:
         rows.store(QStringLiteral("SIDE"), filled(Qt::green));
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        MessageRecorder messages({answer});
+        // Yes to Exit's question, and Yes to deleting what another workstation stored meanwhile.
+        MessageRecorder messages({answer, vbYes});
         fx.form.cmdSide->click();
         fx.form.cmdClear->click();
         QCOMPARE(fx.form.blnClearedSide, True);
@@ -382,7 +385,8 @@ private slots:
             rows.store(QStringLiteral("SIDE"), filled(Qt::blue)); // written meanwhile
         }
         fx.form.cmdExit->click();
-        QCOMPARE(messages.prompts(), QStringList{Question});
+        QCOMPARE(messages.prompts().value(0), Question);
+        QCOMPARE(messages.prompts().size(), answer == vbYes ? 2 : 1);
         QCOMPARE(messages.shown[0].buttons, vbYesNoCancel + vbQuestion);
         QVERIFY(messages.shown[0].title.isEmpty());
         QTRY_VERIFY(!fx.form.isLoaded());
@@ -976,6 +980,261 @@ private slots:
         } else {
             QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-TEST"));
             QCOMPARE(fx->form.blnDirty, False);
+        }
+    }
+
+    // A cleared view's stored image is deleted only as a drawing's save would replace it: when
+    // it could not be read at opening, or another workstation saved it after this window opened
+    // it, Save asks first. No leaves the stored image byte for byte and the view cleared and
+    // unsaved; Yes deletes it, and the next Save asks nothing.
+    void clearedViewDeletesOnlyWhatItSaw_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("answer");
+        addBackendColumn();
+        for (const TestDatabase::Kind kind :
+             {TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres}) {
+            const QByteArray suffix = kind == TestDatabase::Kind::Sqlite ? " sqlite" : " postgres";
+            QTest::newRow("locked at opening; No" + suffix) << "unread" << vbNo << kind;
+            QTest::newRow("locked at opening; Yes" + suffix) << "unread" << vbYes << kind;
+            QTest::newRow("saved by another; No" + suffix) << "saved" << vbNo << kind;
+            QTest::newRow("saved by another; Yes" + suffix) << "saved" << vbYes << kind;
+        }
+    }
+    void clearedViewDeletesOnlyWhatItSaw() {
+        QFETCH(QString, cause);
+        QFETCH(int, answer);
+        OPEN_BACKEND(db);
+        const bool unread = cause == QLatin1String("unread");
+        Rows rows{db};
+        rows.store(QStringLiteral("FB"), filled(Qt::green));
+        OwnConnection own(OwnConnection::connectionStringOf(db, 1));
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        if (unread) {
+            QVERIFY2(holdLock(db, true), qPrintable(db.error));
+        }
+        std::optional<EditorFixture> fx;
+        {
+            MessageRecorder messages;
+            fx.emplace(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+            QCOMPARE(messages.shown.isEmpty(), !unread);
+        }
+        if (unread) {
+            releaseLock(db);
+        } else {
+            QVERIFY2(otherWorkstation(db, QStringLiteral("saved")), qPrintable(db.error));
+        }
+        const auto stored = rows.of(QStringLiteral("FB"));
+        fx->form.cmdClear->click();
+        QCOMPARE(fx->form.blnClearedFB, True);
+        {
+            MessageRecorder messages({answer});
+            fx->form.cmdSave->click();
+            QCOMPARE(messages.shown.size(), 1);
+            const QString prompt = messages.shown[0].prompt;
+            QCOMPARE(messages.shown[0].buttons, vbYesNo + vbExclamation + vbDefaultButton2);
+            QVERIFY2(prompt.contains(unread ? QStringLiteral("could not be read")
+                                            : QStringLiteral("saved by DR-OTHER at 26 Dec 2026 "
+                                                             "09:41")),
+                     qPrintable(prompt));
+            QVERIFY2(prompt.contains(QStringLiteral("delete")), qPrintable(prompt));
+        }
+        if (answer == vbNo) {
+            QCOMPARE(rows.of(QStringLiteral("FB")), stored);
+            QCOMPARE(fx->form.blnClearedFB, True);
+            QCOMPARE(fx->form.blnDirty, True);
+            return;
+        }
+        QCOMPARE(rows.of(QStringLiteral("FB")).size(), 0);
+        MessageRecorder messages;
+        fx->form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+    }
+
+    // One doctor saving one view from two workstations within the TransDate column's precision
+    // (a minute on smalldatetime, a second on timestamp(0)) leaves TransDate and DoctorID as
+    // this window wrote them: the other save is still told apart by its image, and asked about.
+    void sameDoctorWithinTheColumnsPrecision_data() { addBackends(); }
+    void sameDoctorWithinTheColumnsPrecision() {
+        OPEN_BACKEND(db);
+        Rows rows{db};
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        {
+            MessageRecorder messages;
+            fx.form.cmdSave->click();
+            QCOMPARE(messages.prompts(), QStringList());
+        }
+        // The other workstation's save as the column keeps it: the same time, the same doctor.
+        QVERIFY(db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET PatImage = ? WHERE "
+                                      "IDNum = ? AND FileName = 'FB'"),
+                       {bitmapOf(filled(Qt::blue)), IdNum}));
+        const auto others = rows.of(QStringLiteral("FB"));
+        stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+        MessageRecorder messages({vbNo});
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("saved by DR-TEST")),
+                 qPrintable(messages.shown[0].prompt));
+        QCOMPARE(rows.of(QStringLiteral("FB")), others);
+        QCOMPARE(fx.form.blnChangedFB, True);
+    }
+
+    // The connection goes just after the server committed a save, its answer lost: the window's
+    // own write is never taken for another workstation's. The connection class opens again and
+    // finds the row it wrote (no message at all); on a host's connection the loss is told, and
+    // once the host has reopened it the next Save stores without a question.
+    void ownSaveAfterALostCommit_data() {
+        QTest::addColumn<bool>("connectionClass");
+        QTest::newRow("connection class") << true;
+        QTest::newRow("host's connection") << false;
+    }
+    void ownSaveAfterALostCommit() {
+        QFETCH(bool, connectionClass);
+        REQUIRE_SERVER();
+        TestDatabase db(TestDatabase::Kind::Postgres);
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        CuttingProxy proxy(TestDatabase::postgresConnectionString());
+        QVERIFY(proxy.ok());
+        const QString hostName = QStringLiteral("relayed-host");
+        std::optional<OwnConnection> own;
+        if (connectionClass) {
+            own.emplace(proxy.connectionString() + QStringLiteral(";Command Timeout=10"));
+            QVERIFY2(own->error.isEmpty(), qPrintable(own->error));
+        } else {
+            QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), hostName);
+            host.setDatabaseName(proxy.connectionString());
+            QVERIFY(host.open());
+        }
+        {
+            EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                             connectionClass ? QString() : hostName);
+            stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+            proxy.cutAfter("COMMIT");
+            {
+                MessageRecorder messages;
+                fx.form.cmdSave->click();
+                QCOMPARE(proxy.cuts(), 1);
+                if (connectionClass) {
+                    QCOMPARE(messages.prompts(), QStringList());
+                } else {
+                    QCOMPARE(messages.shown.size(), 1);
+                    QVERIFY2(messages.shown[0].prompt.startsWith(QStringLiteral(
+                                 "The connection to the hospital database was lost.")),
+                             qPrintable(messages.shown[0].prompt));
+                }
+            }
+            QCOMPARE(rows.of(QStringLiteral("FB")).size(), 1);
+            if (!connectionClass) {
+                QSqlDatabase host = QSqlDatabase::database(hostName, false);
+                host.close();
+                QVERIFY(host.open());
+                stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+                MessageRecorder messages;
+                fx.form.cmdSave->click();
+                QCOMPARE(messages.prompts(), QStringList());
+            }
+            QCOMPARE(fx.form.blnDirty, False);
+            const auto stored = rows.of(QStringLiteral("FB"));
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-TEST"));
+        }
+        own.reset();
+        if (!connectionClass) {
+            QSqlDatabase::database(hostName, false).close();
+            QSqlDatabase::removeDatabase(hostName);
+        }
+    }
+
+    // Inside a transaction the host has open on the connection class, a unique key's refusal
+    // gets the plain message (the host's transaction is not run again), and a lost connection
+    // is reported, never opened again to store the drawing outside the host's transaction.
+    void insideTheHostsTransaction_data() {
+        QTest::addColumn<QString>("failure");
+        addBackendColumn();
+        QTest::newRow("unique key postgres") << "unique key" << TestDatabase::Kind::Postgres;
+        QTest::newRow("connection lost postgres") << "lost" << TestDatabase::Kind::Postgres;
+        QTest::newRow("connection lost sqlite") << "lost" << TestDatabase::Kind::Sqlite;
+    }
+    void insideTheHostsTransaction() {
+        QFETCH(QString, failure);
+        OPEN_BACKEND(db);
+        const bool postgres = db.kind() == TestDatabase::Kind::Postgres;
+        const bool uniqueKey = failure == QLatin1String("unique key");
+        if (uniqueKey) {
+            QVERIFY2(db.run(QStringLiteral("CREATE UNIQUE INDEX ux_image_pair ON "
+                                           "patient_data.tbpatientimage (IDNum, FileName)")),
+                     qPrintable(db.error));
+        }
+        std::optional<OwnConnection> own(std::in_place, OwnConnection::connectionStringOf(db));
+        QVERIFY2(own->error.isEmpty(), qPrintable(own->error));
+        QSqlDatabase host = QSqlDatabase::database(own->object->ConnectionName(), false);
+        std::optional<EditorFixture> fx(std::in_place, QStringLiteral("XX"), QStringLiteral("FB"),
+                                        QStringLiteral("SIDE"));
+        stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+        QVERIFY(host.transaction());
+        QSqlQuery hostQuery(host);
+        QString expected = QStringLiteral("The connection to the hospital database was lost.");
+        if (uniqueKey) {
+            // The host's snapshot is taken before another workstation stores the pair.
+            QVERIFY(
+                hostQuery.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")));
+            QVERIFY(hostQuery.exec(QStringLiteral("SELECT COUNT(*) FROM "
+                                                  "patient_data.tbpatientimage")));
+            QVERIFY(otherWorkstation(db, QStringLiteral("saved")));
+            expected = QStringLiteral("Another workstation was storing the same records at the "
+                                      "same moment.");
+        } else if (postgres) {
+            QVERIFY(hostQuery.exec(QStringLiteral("SELECT pg_backend_pid()")) && hostQuery.next());
+            QVERIFY(db.run(QStringLiteral("SELECT pg_terminate_backend(?)"), {hostQuery.value(0)}));
+        } else {
+            // The embedded files replaced under the open connection, with a copy of their own.
+            const QString file = db.file(QStringLiteral("patient_data"));
+            QVERIFY(QFile::rename(file, file + QStringLiteral(".old")));
+            QVERIFY(QFile::copy(file + QStringLiteral(".old"), file));
+        }
+        hostQuery = QSqlQuery();
+        {
+            MessageRecorder messages;
+            fx->form.cmdSave->click();
+            QCOMPARE(messages.shown.size(), 1);
+            QVERIFY2(messages.shown[0].prompt.startsWith(expected),
+                     qPrintable(messages.shown[0].prompt));
+        }
+        QCOMPARE(fx->form.blnChangedFB, True);
+        QCOMPARE(fx->form.blnDirty, True);
+        if (uniqueKey) {
+            QVERIFY(data::Connection(host).hasOpenTransaction());
+            QVERIFY(host.rollback());
+        }
+        fx.reset();
+        host = QSqlDatabase();
+        own.reset();
+        // Nothing of the window's is stored, wherever the files now are.
+        if (postgres) {
+            const auto stored = db.rows(QStringLiteral("SELECT DoctorID FROM "
+                                                       "patient_data.tbpatientimage WHERE IDNum = "
+                                                       "? AND FileName = 'FB'"),
+                                        {IdNum});
+            QCOMPARE(stored.size(), uniqueKey ? 1 : 0);
+            if (uniqueKey) {
+                QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-OTHER"));
+                QVERIFY(db.run(QStringLiteral("DROP INDEX patient_data.ux_image_pair")));
+            }
+        } else {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                            QStringLiteral("replaced-reader"));
+            reader.setDatabaseName(db.file(QStringLiteral("patient_data")));
+            QVERIFY(reader.open());
+            QSqlQuery count(reader);
+            QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM tbpatientimage")) &&
+                    count.next());
+            QCOMPARE(count.value(0).toInt(), 0);
+            count = QSqlQuery();
+            reader.close();
+            reader = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("replaced-reader"));
         }
     }
 

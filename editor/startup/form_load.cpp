@@ -1,5 +1,6 @@
 #include "editor/frmAnatomicalDiagram.h"
 
+#include "platform/data/bounded_call.h"
 #include "platform/toolkit/msg_box.h"
 
 #include <QScopeGuard>
@@ -37,6 +38,9 @@ void frmAnatomicalDiagram::Form_Load() {
     // The scratch folder is found before anything is loaded: the load writes its scratch file
     // there, and without it the file would land at the root of the file system.
     findScratchFolder();
+    // The opening's statements (the loads, the caption's and the draft offer's questions)
+    // share one time limit.
+    const data::CommandTimeBudget openingLimit;
     {
         openingStoredDiagrams_ = true;
         const auto opened = qScopeGuard([this] { openingStoredDiagrams_ = false; });

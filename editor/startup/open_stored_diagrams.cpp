@@ -2,6 +2,8 @@
 
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
+#include "platform/data/bounded_call.h"
+#include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
 
 namespace talven {
@@ -11,7 +13,10 @@ using namespace toolkit;
 // Fills the canvases by department: "OR" gets its fixed-name images back or white, "ER" the
 // images named by the diagram object or the templates stretched over the canvas; any other
 // department leaves them black. The department is read afresh for each test.
+// The loads share one time limit, and a failure they share is told once, naming both views.
 void frmAnatomicalDiagram::openStoredDiagrams() {
+    const data::CommandTimeBudget oneLimit;
+    CommandFailures failures;
     if (objAD()->mvarDepartment == QLatin1String("OR")) {
         if (!LoadStoredImage(*this, Picture1, QStringLiteral("OR_frontback"))) {
             Picture1->setBackColor(vbWhite);
@@ -32,6 +37,7 @@ void frmAnatomicalDiagram::openStoredDiagrams() {
                                    Picture2->ScaleHeight());
         }
     }
+    failures.show();
 }
 
 } // namespace talven

@@ -1,5 +1,6 @@
 #include "platform/data/connection.h"
 
+#include "platform/data/bounded_call.h"
 #include "platform/data/data_error.h"
 #include "platform/data/driver_handles.h"
 #include "platform/data/sql_dialect.h"
@@ -23,11 +24,12 @@ void raiseDatabaseError(const QSqlError& error, const QString& context, FailureK
 }
 
 void raiseQueryFailure(const QSqlDatabase& database, const QSqlQuery& query) {
-    const QString state =
+    const OdbcDiagnostic diagnostic =
         detail::isOdbc(database)
-            ? odbcSqlState(SQL_HANDLE_STMT, detail::odbcStatementHandle(query.result()))
-            : QString();
-    FailureKind kind = failureKind(database, query.lastError(), state);
+            ? odbcDiagnostic(SQL_HANDLE_STMT, detail::odbcStatementHandle(query.result()))
+            : OdbcDiagnostic();
+    FailureKind kind =
+        failureKind(database, query.lastError(), diagnostic.sqlState, diagnostic.nativeError);
     const QSqlError error = query.lastError();
     if (kind == FailureKind::Other && detail::connectionLost(database)) {
         kind = FailureKind::ConnectionLost;
@@ -72,6 +74,17 @@ QString Connection::byteLength(const QString& column) const {
         .arg(column);
 }
 
+QString Connection::sha256Digest(const QString& column) const {
+    if (isSqlServer()) {
+        return QStringLiteral("HASHBYTES('SHA2_256', %1)").arg(column);
+    }
+    const QSqlDriver* driver = database_.driver();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        return QStringLiteral("sha256(%1)").arg(column);
+    }
+    return {};
+}
+
 bool Connection::isAlive() const {
     return database_.isValid() && database_.isOpen() && !detail::connectionDead(database_);
 }
@@ -90,6 +103,11 @@ void Connection::requireOpen() const {
 
 QSqlQuery Connection::runText(const QString& text, const QVariantList& values) const {
     requireOpen();
+    if (!detail::onBoundedThread()) {
+        return runBounded(database_, timeLimitSeconds_,
+                          [self = *this, text, values] { return self.runText(text, values); });
+    }
+    detail::requireNotGivenUp();
     const detail::StatementLimit limit(database_, timeLimitSeconds_);
     QSqlQuery query(database_);
     query.setForwardOnly(true);
@@ -100,7 +118,12 @@ QSqlQuery Connection::runText(const QString& text, const QVariantList& values) c
     for (const QVariant& value : values) {
         query.addBindValue(value);
     }
-    if (!query.exec()) {
+    bool executed = false;
+    {
+        const detail::CancelPoint cancelPoint(detail::odbcStatementHandle(query.result()));
+        executed = query.exec();
+    }
+    if (!executed) {
         raiseQueryFailure(database_, query);
     }
     return query;

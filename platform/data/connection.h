@@ -38,6 +38,10 @@ public:
     QString firstRowOnly(const QString& select) const;
     // The expression for the length in bytes of a binary column.
     QString byteLength(const QString& column) const;
+    // The expression for the SHA-256 digest of a binary column, computed by the server (NULL
+    // for NULL); empty where the server has none (SQLite), so the caller hashes the value.
+    // SQL Server's HASHBYTES takes values over 8,000 bytes from SQL Server 2016 on.
+    QString sha256Digest(const QString& column) const;
 
     int timeLimit() const { return timeLimitSeconds_; }
     void setTimeLimit(int seconds) { timeLimitSeconds_ = seconds; }

@@ -188,6 +188,28 @@ QString odbcPart(const QString& connectionString) {
     return odbc.replace(own, QString());
 }
 
+// psqlODBC hands libpq the options of its pqopt setting: keepalives and tcp_user_timeout give up
+// a connection whose server or network stopped answering at the socket, within about the time
+// limit, and connect_timeout bounds the opening. A string with its own pqopt keeps it.
+QString withSocketLimits(const QString& odbc, int seconds) {
+    const QString driver = connectionStringValue(odbc, QStringLiteral("DRIVER"));
+    if (!driver.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) &&
+        !driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive)) {
+        return odbc;
+    }
+    if (!connectionStringValue(odbc, QStringLiteral("pqopt")).isEmpty()) {
+        return odbc;
+    }
+    QString limited = odbc;
+    if (!limited.trimmed().endsWith(u';')) {
+        limited += u';';
+    }
+    return limited + QStringLiteral("pqopt={keepalives=1 keepalives_idle=%1 keepalives_interval=1 "
+                                    "keepalives_count=3 tcp_user_timeout=%2 connect_timeout=%1};")
+                         .arg(seconds)
+                         .arg(seconds * 1000);
+}
+
 QSqlDatabase openOdbc(const QString& connectionString, const QString& connectionName) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
@@ -198,7 +220,10 @@ QSqlDatabase openOdbc(const QString& connectionString, const QString& connection
                 adErrProvider, QStringLiteral("The ODBC driver of the window toolkit is not "
                                               "installed (libqt6sql6-odbc)"));
         }
-        db.setDatabaseName(odbcPart(connectionString));
+        const int seconds = timeLimitOf(connectionString);
+        db.setDatabaseName(withSocketLimits(odbcPart(connectionString), seconds));
+        // Every opening, the reopening of a lost connection included, waits at most the limit.
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(seconds));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();

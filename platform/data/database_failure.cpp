@@ -100,7 +100,7 @@ QString plainWords(FailureKind kind) {
     return {};
 }
 
-FailureKind kindOfSqlState(const QString& sqlState) {
+FailureKind kindOfSqlState(const QString& sqlState, long nativeError) {
     if (sqlState.size() != 5) {
         return FailureKind::Other;
     }
@@ -121,6 +121,9 @@ FailureKind kindOfSqlState(const QString& sqlState) {
         sqlState == QLatin1String("23505")) {
         return FailureKind::Serialization;
     }
+    if (sqlState == QLatin1String("23000") && (nativeError == 2627 || nativeError == 2601)) {
+        return FailureKind::Serialization;
+    }
     if (sqlState == QLatin1String("25006")) {
         return FailureKind::ReadOnly;
     }
@@ -139,14 +142,14 @@ FailureKind kindOfSqlState(const QString& sqlState) {
 }
 
 FailureKind failureKind(const QSqlDatabase& database, const QSqlError& error,
-                        const QString& sqlState) {
+                        const QString& sqlState, long nativeError) {
     if (database.driverName() == QLatin1String("QSQLITE")) {
         return kindOfSqlite(error);
     }
-    return kindOfSqlState(sqlState);
+    return kindOfSqlState(sqlState, nativeError);
 }
 
-QString odbcSqlState(short handleType, void* handle) {
+OdbcDiagnostic odbcDiagnostic(short handleType, void* handle) {
     if (!handle) {
         return {};
     }
@@ -156,7 +159,14 @@ QString odbcSqlState(short handleType, void* handle) {
     SQLSMALLINT length = 0;
     const SQLRETURN found =
         SQLGetDiagRec(handleType, handle, 1, state, &native, message, sizeof message, &length);
-    return SQL_SUCCEEDED(found) ? QString::fromLatin1(reinterpret_cast<char*>(state)) : QString();
+    if (!SQL_SUCCEEDED(found)) {
+        return {};
+    }
+    return {QString::fromLatin1(reinterpret_cast<char*>(state)), long(native)};
+}
+
+QString odbcSqlState(short handleType, void* handle) {
+    return odbcDiagnostic(handleType, handle).sqlState;
 }
 
 QString driverDescription(const QSqlError& error) {

@@ -39,14 +39,21 @@ private:
 // The plain sentence for a kind; empty for Other.
 QString plainWords(FailureKind kind);
 
-// The kind of a failure: from the SQLSTATE of an ODBC diagnostic (empty when there is none), or
-// from SQLite's result code and text.
+// The kind of a failure: from the SQLSTATE of an ODBC diagnostic (empty when there is none) and
+// the server's native error number, or from SQLite's result code and text.
 FailureKind failureKind(const QSqlDatabase& database, const QSqlError& error,
-                        const QString& sqlState = {});
-FailureKind kindOfSqlState(const QString& sqlState);
+                        const QString& sqlState = {}, long nativeError = 0);
+// SQL Server reports every integrity violation as 23000; its native error tells a unique key's
+// refusal (2627, 2601) from the others.
+FailureKind kindOfSqlState(const QString& sqlState, long nativeError = 0);
 
-// The SQLSTATE of the first diagnostic record of an ODBC handle (SQL_HANDLE_STMT or
-// SQL_HANDLE_DBC); empty when it has none.
+// The first diagnostic record of an ODBC handle (SQL_HANDLE_STMT or SQL_HANDLE_DBC): its
+// SQLSTATE (empty when it has none) and the server's native error number.
+struct OdbcDiagnostic {
+    QString sqlState;
+    long nativeError = 0;
+};
+OdbcDiagnostic odbcDiagnostic(short handleType, void* handle);
 QString odbcSqlState(short handleType, void* handle);
 
 // The driver's description of a failure (its database text, else its own).

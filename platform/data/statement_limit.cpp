@@ -1,6 +1,9 @@
 #include "platform/data/statement_limit.h"
 
+#include "platform/data/bounded_call.h"
 #include "platform/data/driver_handles.h"
+
+#include <QSqlDriver>
 
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -8,6 +11,8 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace talven::data::detail {
 
@@ -27,13 +32,16 @@ int busyTimeoutMs(sqlite3* handle) {
 } // namespace
 
 StatementLimit::StatementLimit(const QSqlDatabase& database, int seconds)
-    : database_(database), seconds_(seconds) {
-    if (seconds_ <= 0) {
+    : database_(database), milliseconds_(remainingMilliseconds()) {
+    if (milliseconds_ < 0) {
+        milliseconds_ = seconds > 0 ? (long long)seconds * 1000 : -1;
+    }
+    if (milliseconds_ < 0) {
         return;
     }
     if (sqlite3* handle = sqliteHandle(database_)) {
         previousBusyMs_ = busyTimeoutMs(handle);
-        sqlite3_busy_timeout(handle, seconds_ * 1000);
+        sqlite3_busy_timeout(handle, int(milliseconds_));
     }
 }
 
@@ -46,13 +54,17 @@ StatementLimit::~StatementLimit() {
     }
 }
 
+// psqlODBC runs a query timeout as "SET statement_timeout" before the statement and resets it
+// to 0 afterwards, which would take a host's own session setting away; there the cancel at the
+// limit does the work alone.
 void StatementLimit::apply(const QSqlQuery& query) const {
-    if (seconds_ <= 0 || !isOdbc(database_)) {
+    if (milliseconds_ < 0 || !isOdbc(database_) ||
+        database_.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
         return;
     }
     if (void* statement = odbcStatementHandle(query.result())) {
-        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds_)), 0);
+        const SQLULEN seconds = std::max<SQLULEN>(1, SQLULEN((milliseconds_ + 999) / 1000));
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
     }
 }
 

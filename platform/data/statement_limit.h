@@ -6,10 +6,11 @@ class QSqlQuery;
 
 namespace talven::data::detail {
 
-// The time limit of one statement, lock waits included, given back when it goes: on SQLite the
-// connection's busy timeout (set for the statement, then restored to what it was); on ODBC the
-// statement's query timeout (psqlODBC runs it as PostgreSQL's statement_timeout, SQL Server
-// drivers cancel the statement), which leaves the connection as it was.
+// The time limit of one statement, lock waits included (what is left of the bounded work it runs
+// in, else the seconds given), given back when it goes: on SQLite the connection's busy timeout
+// (set for the statement, then restored to what it was); on ODBC servers other than PostgreSQL
+// the statement's query timeout (their drivers cancel the statement), which leaves the
+// connection as it was. The cancel of the bounded work backs both up.
 class StatementLimit {
 public:
     StatementLimit(const QSqlDatabase& database, int seconds);
@@ -22,7 +23,7 @@ public:
 
 private:
     QSqlDatabase database_;
-    int seconds_;
+    long long milliseconds_;
     int previousBusyMs_ = -1;
 };
 

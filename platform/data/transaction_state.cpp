@@ -1,5 +1,6 @@
 #include "platform/data/transaction_state.h"
 
+#include "platform/data/bounded_call.h"
 #include "platform/data/data_error.h"
 #include "platform/data/driver_handles.h"
 #include "platform/data/statement_limit.h"
@@ -18,9 +19,9 @@ namespace talven::data::detail {
 namespace {
 
 FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlError& error) {
-    const QString state =
-        isOdbc(database) ? odbcSqlState(SQL_HANDLE_DBC, odbcHandle(database)) : QString();
-    FailureKind kind = failureKind(database, error, state);
+    const OdbcDiagnostic diagnostic =
+        isOdbc(database) ? odbcDiagnostic(SQL_HANDLE_DBC, odbcHandle(database)) : OdbcDiagnostic();
+    FailureKind kind = failureKind(database, error, diagnostic.sqlState, diagnostic.nativeError);
     if (kind == FailureKind::Other && connectionLost(database)) {
         kind = FailureKind::ConnectionLost;
     }
@@ -37,7 +38,7 @@ FailureKind kindOfConnectionFailure(const QSqlDatabase& database, const QSqlErro
     if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message,
                                     sizeof message, &length))) {
         text += QStringLiteral(": ") + QString::fromLocal8Bit(reinterpret_cast<char*>(message));
-        kind = kindOfSqlState(QString::fromLatin1(reinterpret_cast<char*>(state)));
+        kind = kindOfSqlState(QString::fromLatin1(reinterpret_cast<char*>(state)), long(native));
     }
     SQLULEN dead = SQL_CD_FALSE;
     if (kind == FailureKind::Other &&
@@ -57,7 +58,13 @@ QVariant runLimited(QSqlDatabase& database, int timeLimitSeconds, const QString&
         raiseQueryFailure(database, query);
     }
     limit.apply(query);
-    if (!query.exec()) {
+    requireNotGivenUp();
+    bool executed = false;
+    {
+        const CancelPoint cancelPoint(odbcStatementHandle(query.result()));
+        executed = query.exec();
+    }
+    if (!executed) {
         raiseQueryFailure(database, query);
     }
     return query.next() ? query.value(0) : QVariant();
@@ -104,15 +111,23 @@ SavedIsolation beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             raiseDatabaseError(begin.lastError(), {}, failureKind(database, begin.lastError()));
         }
-        return {};
+        SavedIsolation saved;
+        saved.timeLimitSeconds = timeLimitSeconds;
+        return saved;
     }
     if (database.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
         // The session's level is read from the server, since a host may have set it with a
         // statement the driver never saw, and is given back the same way afterwards.
         SavedIsolation saved;
+        saved.timeLimitSeconds = timeLimitSeconds;
         saved.sessionLevel = runLimited(database, timeLimitSeconds,
                                         QStringLiteral("SHOW default_transaction_isolation"))
                                  .toString();
+        // A COMMIT that hangs is no statement the driver can cancel: the server is asked to
+        // cancel this backend's work instead.
+        cancelThroughServer(
+            runLimited(database, timeLimitSeconds, QStringLiteral("SELECT pg_backend_pid()"))
+                .toInt());
         runLimited(database, timeLimitSeconds,
                    QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
                                   "SERIALIZABLE"));
@@ -141,11 +156,25 @@ SavedIsolation beginSerializable(QSqlDatabase& database, int timeLimitSeconds) {
     }
     SavedIsolation saved;
     saved.attribute = long(isolation);
+    saved.timeLimitSeconds = timeLimitSeconds;
     return saved;
 }
 
 void endTransaction(QSqlDatabase& database, bool commit, const SavedIsolation& saved) {
-    const bool ended = commit ? database.commit() : database.rollback();
+    // Work whose caller stopped waiting for it is never committed: the user was told it failed.
+    bool givenUp = false;
+    try {
+        requireNotGivenUp();
+    } catch (const DatabaseError&) {
+        givenUp = commit;
+        commit = false;
+    }
+    bool ended = false;
+    {
+        // SQLite's COMMIT waits for readers under the same limit as the statements.
+        const StatementLimit limit(database, saved.timeLimitSeconds);
+        ended = commit ? database.commit() : database.rollback();
+    }
     const QSqlError failure = database.lastError();
     const FailureKind kind =
         ended ? FailureKind::Other : kindOfConnectionFailure(database, failure);
@@ -161,6 +190,9 @@ void endTransaction(QSqlDatabase& database, bool commit, const SavedIsolation& s
     }
     if (!ended) {
         raiseDatabaseError(failure, {}, kind);
+    }
+    if (givenUp) {
+        requireNotGivenUp();
     }
 }
 

@@ -11,8 +11,9 @@ bool transactionOpen(const QSqlDatabase& database);
 
 // What a serializable transaction changed of the connection, to be given back.
 struct SavedIsolation {
-    long attribute = -1;  // the ODBC isolation attribute, -1 when it was not changed
-    QString sessionLevel; // PostgreSQL's session level as the server said it, or empty
+    long attribute = -1;      // the ODBC isolation attribute, -1 when it was not changed
+    QString sessionLevel;     // PostgreSQL's session level as the server said it, or empty
+    int timeLimitSeconds = 0; // the limit of the COMMIT or ROLLBACK
 };
 
 // Begins a serializable transaction for a find-then-write, waiting at most timeLimitSeconds
