@@ -165,7 +165,7 @@ void ConnectionObject::Execute(const QString& commandText) {
     const data::Connection lent = connection();
     const bool hostTransaction = lent.isAlive() && lent.hasOpenTransaction();
     if (!lent.isAlive() || (!hostTransaction && data::detail::connectionLost(lent.database()))) {
-        reopen();
+        reopen(lent.database());
     }
     try {
         lent.ExecuteAsWritten(commandText);
@@ -175,7 +175,7 @@ void ConnectionObject::Execute(const QString& commandText) {
         // opened again for the host's next statement where that is sound.
         if (failure.kind() == data::FailureKind::ConnectionLost && !hostTransaction) {
             try {
-                reopen();
+                reopen(lent.database());
             } catch (const toolkit::ToolkitError&) {
                 // Still gone: State says so, and the next use tries again.
             }
