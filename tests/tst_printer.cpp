@@ -14,6 +14,7 @@
 #include "support/pdf_reader.h"
 
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -454,6 +455,68 @@ private slots:
         QVERIFY(whole.open(QIODevice::ReadOnly));
         QVERIFY(whole.size() > small.rlim_cur);
         QCOMPARE(pdfFileProblem(whole.readAll()), QString());
+    }
+
+    // A report folder too full for the page (its rendering in the temporary folder fits): the
+    // physician is told the system's reason, and no file is left. The folder is a 64 KiB memory
+    // file system mounted for a second run of this case in a user and mount namespace of its own.
+    void pdfReportFolderFullTellsTheReason() {
+        const QString smallFolder = qEnvironmentVariable("TALVEN_TEST_SMALL_REPORT_FOLDER");
+        if (smallFolder.isEmpty()) {
+            QTemporaryDir folder;
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TALVEN_TEST_SMALL_REPORT_FOLDER"), folder.path());
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QStringLiteral("unshare"),
+                        {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                         QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
+                                        "shift; exec \"$@\""),
+                         QStringLiteral("sh"), folder.path(),
+                         QCoreApplication::applicationFilePath(),
+                         QStringLiteral("pdfReportFolderFullTellsTheReason")});
+            QVERIFY(child.waitForFinished(120000));
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            if (child.exitCode() == 77 || output.contains(QStringLiteral("unshare failed"))) {
+                QSKIP(qPrintable(QStringLiteral("no namespace of its own: ") + output));
+            }
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     qPrintable(output));
+            QVERIFY2(output.contains(QStringLiteral("PASS   : TstPrinter::"
+                                                    "pdfReportFolderFullTellsTheReason")),
+                     qPrintable(output));
+            return;
+        }
+        auto next = std::make_unique<PdfPrinterBackend>(smallFolder, QPageSize(QPageSize::Letter));
+        const PdfPrinterBackend* backend = next.get();
+        std::unique_ptr<PrinterBackend> previous = Printer().setBackend(std::move(next));
+        // Random pixels: a page of some 400 KiB however well it is compressed.
+        QImage noise(400, 300, QImage::Format_RGB32);
+        QRandomGenerator random(11);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+            }
+        }
+        QString description;
+        try {
+            Printer().Print(QStringLiteral("MEDICAL EXAMINATION"));
+            Printer().PaintPicture(StdPicture(noise), 0, 4200, 12000, 10000);
+            Printer().EndDoc();
+        } catch (const ToolkitError& failure) {
+            description = failure.Description();
+        }
+        const QStringList left = QDir(smallFolder).entryList(QDir::Files);
+        const QStringList files = backend->files();
+        Printer().setBackend(std::move(previous));
+        QVERIFY2(description.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("nothing was printed")),
+                 qPrintable(description));
+        QCOMPARE(left, QStringList());
+        QCOMPARE(files, QStringList());
     }
 
     // A PDF file cut anywhere is told from a whole one.

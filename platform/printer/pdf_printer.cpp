@@ -81,10 +81,29 @@ std::pair<QString, int> createReportFile(const QString& folder) {
             return {name, fd};
         }
         if (errno != EEXIST) {
-            notWritten(name);
+            notWritten(name, errnoText(errno));
         }
     }
     notWritten(dir.filePath(QStringLiteral("report.pdf")));
+}
+
+// Writes every byte into the file and makes them durable. Empty when it could, the system's
+// reason otherwise: QFile keeps only "Unknown error" for a write that failed (a full disk).
+QString writeWhole(int fd, const QByteArray& bytes) {
+    const char* next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return errnoText(written < 0 ? errno : ENOSPC);
+        }
+        next += written;
+        left -= written;
+    }
+    return ::fsync(fd) == 0 ? QString() : errnoText(errno);
 }
 
 } // namespace
@@ -197,20 +216,10 @@ void PdfPrinterBackend::jobSent(QPagedPaintDevice& device) {
     (void)device;
     const QByteArray page = renderedPage();
     const auto [name, fd] = createReportFile(folder_);
-    QFile report;
-    if (!report.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        const int error = errno;
-        ::close(fd);
-        QFile::remove(name);
-        notWritten(name, errnoText(error));
-    }
-    QString problem;
-    if (report.write(page) != page.size() || !report.flush()) {
-        problem = report.errorString();
-    } else if (::fsync(fd) != 0) {
+    QString problem = writeWhole(fd, page);
+    if (::close(fd) != 0 && problem.isEmpty()) {
         problem = errnoText(errno);
     }
-    report.close();
     // The file as it reads back from where it was written, not the bytes meant for it.
     if (problem.isEmpty()) {
         const os::ReadOutcome written = os::readRegularFile(name, std::numeric_limits<int>::max());
