@@ -86,8 +86,8 @@ void frmAnatomicalDiagram::cmdPrintSide_Click() {
 void frmAnatomicalDiagram::PrintDiagrams() {
     // A view whose stored image could not be put on its canvas has no page: the canvas still
     // shows something else.
-    const bool frontBackShown = storedPictureShownFB_;
-    const bool sideShown = storedPictureShownSide_;
+    const bool frontBackShown = frontBackState_.storedPictureShown;
+    const bool sideShown = sideState_.storedPictureShown;
     if (frontBackShown && LoadPatientDetails(objAD()->FrontBack())) {
         PrintFrontBackPage();
         if (sideShown && LoadPatientDetails(objAD()->Side())) {
@@ -125,8 +125,8 @@ void frmAnatomicalDiagram::cmdSavePrintClose_Click() {
             return;
         }
         requireSeparateFileNames();
-        storedPictureShownFB_ = LoadStoredImage(*this, Picture1, objAD()->FrontBack());
-        storedPictureShownSide_ = LoadStoredImage(*this, Picture2, objAD()->Side());
+        frontBackState_.storedPictureShown = LoadStoredImage(*this, Picture1, objAD()->FrontBack());
+        sideState_.storedPictureShown = LoadStoredImage(*this, Picture2, objAD()->Side());
         PrintDiagrams();
         setMousePointer(vbDefault);
         // The print run has closed the window already, unless it was cancelled at its question
