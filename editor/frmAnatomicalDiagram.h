@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/drafts/draft_writer.h"
+#include "editor/drafts/window_claim.h"
 #include "editor/history/canvas_history.h"
 #include "platform/toolkit/colors.h"
 #include "platform/toolkit/command_button.h"
@@ -152,8 +153,11 @@ public:
     // Writes the drafts of the canvases changed since their last draft now, and waits until every
     // draft asked for is on disk (or removed).
     void writeDraftsNow();
-    // A canvas was stored: its history no longer describes the stored image, and its draft goes.
+    // A canvas was stored: its history no longer describes the stored image, and its draft goes,
+    // with every earlier window's draft of it that holds nothing the save did not.
     void canvasSaved(toolkit::PictureBox* canvas);
+    // The file of this window's own draft of the canvas (empty when it keeps none).
+    QString draftFileOf(const toolkit::PictureBox* canvas) const;
 
     // The stored row of a file name as this window last read or wrote it (storage/), so a save
     // can tell when another workstation changed it since; nothing for a name it never read.
@@ -319,9 +323,39 @@ private:
     void tellDraftProblem(const QString& problem);
     QString draftPathOf(const CanvasParts& parts) const;
     QString draftNameOf(const CanvasParts& parts) const;
+    // What the restore question says of the stored image of a draft: empty when it is the one
+    // the draft was drawn over.
+    QString storedNoteOf(const CanvasParts& parts, const drafts::Draft& draft);
+    // The stored image the canvas's drawing is made over, as its draft records it.
+    std::optional<drafts::DrawnOver> drawnOverOf(const CanvasParts& parts) const;
+    // Whether the saved raster holds all the draft held beyond the image it was drawn over.
+    bool savedHoldsDraft(const CanvasParts& parts, const drafts::Draft& draft,
+                         const QImage& saved) const;
+
+    // A draft of an earlier window found at the opening and not discarded: restored onto the
+    // canvas (its file goes once this window's own draft holds the drawing), or left for the
+    // next opening because its question was not answered or another draft was restored.
+    struct EarlierDraft {
+        QString path;
+        drafts::Draft draft;
+        bool restored = false;
+    };
+    QList<EarlierDraft>& earlierDraftsOf(const CanvasParts& parts) {
+        return parts.canvas == Picture1 ? earlierDraftsFB_ : earlierDraftsSide_;
+    }
+    // Removes the files of restored earlier drafts once the canvas's drawing no longer needs
+    // them: this window's own draft is on disk, or nothing of the canvas is unsaved.
+    void dropRestoredEarlierDrafts(const CanvasParts& parts);
+    // Whether the canvas holds drawing a draft is kept of: changes not stored, a canvas whose
+    // last save failed, a note being typed on it.
+    bool keepsDraft(const CanvasParts& parts);
+    bool noteBeingTypedOn(const CanvasParts& parts);
 
     QTimer* tmrDraft = nullptr;
     drafts::DraftWriter draftWriter_;
+    drafts::WindowClaim windowClaim_;
+    QString windowId_;
+    QDateTime windowOpenedAt_;
     QString draftFolder_;
     QString draftAdmission_;
     QString draftNameFB_;
@@ -332,9 +366,20 @@ private:
     // The canvas is as stored since its last save (or deletion); no draft is kept of it.
     bool storedFB_ = false;
     bool storedSide_ = false;
-    // The restore question about the canvas's draft was closed without an answer.
-    bool draftHeldFB_ = false;
-    bool draftHeldSide_ = false;
+    // When the canvas's drawing last changed: the time its drafts give.
+    QDateTime lastChangeFB_;
+    QDateTime lastChangeSide_;
+    QList<EarlierDraft> earlierDraftsFB_;
+    QList<EarlierDraft> earlierDraftsSide_;
+    // The rasters the canvases opened with, the image an earlier draft of the same stored
+    // image was drawn over.
+    QImage openedRasterFB_;
+    QImage openedRasterSide_;
+    std::optional<drafts::DrawnOver> openedOverFB_;
+    std::optional<drafts::DrawnOver> openedOverSide_;
+    const std::optional<drafts::DrawnOver>& draftOpenedOver(const CanvasParts& parts) const {
+        return parts.canvas == Picture1 ? openedOverFB_ : openedOverSide_;
+    }
 
     bool saveFailedFB_ = false;
     bool saveFailedSide_ = false;

@@ -19,6 +19,9 @@ bool saveCanvas(frmAnatomicalDiagram& form, const frmAnatomicalDiagram::CanvasPa
         showCurrentFailure();
         return false;
     }
+    // A crash at any moment of the save leaves either the new image stored or a draft of the
+    // drawing: the drafts of changes made within the last second are written first.
+    form.writeDraftsNow();
     SaveImage(form, parts.canvas, fileName, employeeCode);
     if (form.blnSaveOK != toolkit::True) {
         form.canvasSaveFailed(parts.canvas);

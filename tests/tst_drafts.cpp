@@ -37,8 +37,24 @@ void drag(QWidget* canvas, const QList<QPointF>& points) {
 QString folder() {
     return os::systemDirectory() + QStringLiteral("/drafts");
 }
+// The draft file of the naming used before each window kept its own.
 QString pathOf(const QString& admission, const QString& fileName) {
     return drafts::draftPath(folder(), admission, fileName);
+}
+// The draft files of every window for the admission and file name.
+QStringList draftsOf(const QString& admission, const QString& fileName) {
+    QStringList paths;
+    for (const drafts::DraftFile& file : drafts::draftFilesOf(folder(), admission, fileName)) {
+        paths << file.path;
+    }
+    return paths;
+}
+bool hasDraft(const QString& admission, const QString& fileName) {
+    return !draftsOf(admission, fileName).isEmpty();
+}
+QString draftOf(const QString& admission, const QString& fileName) {
+    const QStringList paths = draftsOf(admission, fileName);
+    return paths.size() == 1 ? paths.first() : QString();
 }
 constexpr QFileDevice::Permissions OthersAndGroup(0x0077);
 const QString AdmissionId = QStringLiteral("A-TEST-1");
@@ -92,6 +108,33 @@ struct DismissingRealBoxes {
     MsgBoxResponder previous;
 };
 
+// Answers the message boxes with the answers given, in order (OK once they run out), and keeps
+// what was asked.
+struct Scripted {
+    explicit Scripted(QList<int> answers)
+        : previous(setMsgBoxResponder([this, answers](const MsgBoxRequest& request) {
+              asked << request;
+              return asked.size() <= answers.size() ? answers.at(asked.size() - 1) : vbOK;
+          })) {}
+    ~Scripted() { setMsgBoxResponder(previous); }
+    QList<MsgBoxRequest> asked;
+    MsgBoxResponder previous;
+};
+
+// Opens a window (the module-wide diagram object as the fixture left it) and waits until its
+// opening, the restore questions included, is over.
+void show(frmAnatomicalDiagram& form) {
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+}
+
+QImage filled(QColor colour) {
+    QImage image(1000, 752, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 } // namespace
 
 class TstDrafts : public QObject {
@@ -113,8 +156,8 @@ private slots:
         const QImage front = f.Picture1->raster().copy();
         const QImage side = f.Picture2->raster().copy();
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
-        for (const QString& path : {pathOf(AdmissionId, FrontName), folder()}) {
+        QVERIFY(hasDraft(AdmissionId, FrontName));
+        for (const QString& path : {draftOf(AdmissionId, FrontName), folder()}) {
             QCOMPARE(QFile::permissions(path) & OthersAndGroup, QFileDevice::Permissions());
         }
 
@@ -152,7 +195,7 @@ private slots:
         QCOMPARE(f.blnChangedFB, False);
         QCOMPARE(f.blnDirty, False);
         f.writeDraftsNow();
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
         reopen(fx);
         QCOMPARE(no.asked.size(), 1); // asked once only
     }
@@ -174,7 +217,7 @@ private slots:
         frmAnatomicalDiagram& f = fx.form;
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
         Answering no(vbNo);
         if (how == QLatin1String("exit no")) {
             QTest::mouseClick(f.cmdExit, Qt::LeftButton);
@@ -186,7 +229,7 @@ private slots:
             QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         }
         f.writeDraftsNow();
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
         QVERIFY(no.asked.size() <= 1);
     }
 
@@ -195,18 +238,18 @@ private slots:
         EditorFixture fx;
         frmAnatomicalDiagram& f = fx.form;
         drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pathOf(AdmissionId, FrontName)), 10000);
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
+        QTRY_VERIFY_WITH_TIMEOUT(hasDraft(AdmissionId, FrontName), 10000);
         f.writeDraftsNow();
         const auto draft =
-            drafts::decodeDraft(*drafts::readDraftFile(pathOf(AdmissionId, FrontName)));
+            drafts::decodeDraft(*drafts::readDraftFile(draftOf(AdmissionId, FrontName)));
         QVERIFY(draft);
         QCOMPARE(draft->admission, AdmissionId);
         QCOMPARE(draft->fileName, FrontName);
         QCOMPARE(draft->changed, True);
         QCOMPARE(draft->raster, f.Picture1->raster());
         // The side canvas has nothing unsaved and gets no draft.
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, SideName)));
+        QVERIFY(!hasDraft(AdmissionId, SideName));
     }
 
     // A damaged draft, or one that cannot be this canvas's, is removed without a question.
@@ -240,7 +283,7 @@ private slots:
         fx.form.writeDraftsNow();
         QVERIFY(yes.asked.isEmpty());
         QCOMPARE(fx.form.blnDirty, False);
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(!hasDraft(AdmissionId, FrontName));
     }
 
     // A draft is offered whatever the stored image's time says (two workstations' clocks and a
@@ -315,7 +358,7 @@ private slots:
             // Nothing unsaved in this showing: closing it would remove its drafts, but not this
             // one.
             f.writeDraftsNow();
-            QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+            QVERIFY(hasDraft(AdmissionId, FrontName));
             reopen(fx);
             QTRY_COMPARE(dismiss.answered, 2);
         }
@@ -370,7 +413,7 @@ private slots:
         QTest::keyClicks(f.Picture1, QStringLiteral("Bruise"));
         f.writeDraftsNow();
         const auto draft =
-            drafts::decodeDraft(*drafts::readDraftFile(pathOf(AdmissionId, FrontName)));
+            drafts::decodeDraft(*drafts::readDraftFile(draftOf(AdmissionId, FrontName)));
         QVERIFY(draft);
         QCOMPARE(draft->changed, True);
         QVERIFY(draft->raster != f.Picture1->raster());
@@ -405,8 +448,8 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(!f.isLoaded());
         }
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
-        QVERIFY(!QFile::exists(pathOf(AdmissionId, SideName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
+        QVERIFY(!hasDraft(AdmissionId, SideName));
         Answering yes(vbYes);
         f.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -423,8 +466,8 @@ private slots:
         // The host changing the admission while the window is open changes nothing here.
         objAD()->mvarIdNum = QStringLiteral("B-OTHER-2");
         f.writeDraftsNow();
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
-        QVERIFY(!QFile::exists(pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
+        QVERIFY(!hasDraft(QStringLiteral("B-OTHER-2"), FrontName));
         f.Unload();
         QCoreApplication::processEvents();
         QVERIFY(!f.isLoaded());
@@ -435,17 +478,247 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCoreApplication::processEvents();
         QVERIFY(yes.asked.isEmpty());
-        QVERIFY(QFile::exists(pathOf(AdmissionId, FrontName)));
+        QVERIFY(hasDraft(AdmissionId, FrontName));
         // A draft file renamed to another admission's name is not shown either.
         f.Unload();
         QCoreApplication::processEvents();
         QVERIFY(!f.isLoaded());
-        QVERIFY(QFile::rename(pathOf(AdmissionId, FrontName),
+        QVERIFY(QFile::rename(draftOf(AdmissionId, FrontName),
                               pathOf(QStringLiteral("B-OTHER-2"), FrontName)));
         f.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCoreApplication::processEvents();
         QVERIFY(yes.asked.isEmpty());
+    }
+
+    // Two windows of one admission: a window opened while another is open offers none of the
+    // other's drafts and, closing untouched, leaves them; two unsaved windows keep a draft each.
+    // When both went without saving, the next opening asks about the latest window's drawing,
+    // saying when that window was opened, and keeps the other's draft of the same canvas for the
+    // opening after.
+    void eachWindowKeepsItsOwnDraft() {
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        EditorFixture fx;
+        frmAnatomicalDiagram& first = fx.form;
+        const QDateTime firstOpened = QDateTime::currentDateTime();
+        drag(first.Picture1, {{1500, 1500}, {6000, 3000}});
+        const QImage drawnFirst = first.Picture1->raster().copy();
+        first.writeDraftsNow();
+        const QString firstDraft = first.draftFileOf(first.Picture1);
+        QVERIFY(QFile::exists(firstDraft));
+        {
+            Scripted none({});
+            frmAnatomicalDiagram untouched;
+            show(untouched);
+            QVERIFY(none.asked.isEmpty());
+            untouched.Unload();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(QFile::exists(firstDraft));
+
+        frmAnatomicalDiagram second;
+        show(second);
+        QTest::qWait(20); // a later drawing by the clock
+        drag(second.Picture1, {{9000, 6000}, {12000, 9000}});
+        const QImage drawnSecond = second.Picture1->raster().copy();
+        second.writeDraftsNow();
+        QCOMPARE(draftsOf(AdmissionId, FrontName).size(), 2);
+        QCOMPARE(drafts::decodeDraft(*drafts::readDraftFile(firstDraft))->raster, drawnFirst);
+        second.Unload();
+        QCoreApplication::processEvents();
+        first.Unload();
+        QCoreApplication::processEvents();
+
+        Scripted yes({vbYes, vbYes});
+        show(first);
+        QCOMPARE(yes.asked.size(), 1);
+        QVERIFY2(
+            yes.asked.first().prompt.contains(QStringLiteral("the window opened at ") +
+                                              firstOpened.toString(QStringLiteral("d MMM yyyy"))),
+            qPrintable(yes.asked.first().prompt));
+        QCOMPARE(first.Picture1->raster(), drawnSecond);
+        // The restored drawing is now this window's draft; the first window's draft waits.
+        first.writeDraftsNow();
+        const QStringList left = draftsOf(AdmissionId, FrontName);
+        QCOMPARE(left.size(), 2);
+        QVERIFY(left.contains(firstDraft));
+        QVERIFY(left.contains(first.draftFileOf(first.Picture1)));
+    }
+
+    // A draft named and written as before each window kept its own is offered and restored, and
+    // goes once the window's own draft holds the drawing.
+    void earlierFormatDraftIsOffered() {
+        EditorFixture fx(QStringLiteral("XX"));
+        fx.form.Unload();
+        QCoreApplication::processEvents();
+        drafts::Draft old{AdmissionId, FrontName, QDateTime::currentDateTimeUtc(),
+                          True,        False,     filled(Qt::red)};
+        QVERIFY(drafts::writeDraftFile(pathOf(AdmissionId, FrontName),
+                                       drafts::encodeFirstFormatDraft(old))
+                    .isEmpty());
+        Scripted yes({vbYes});
+        show(fx.form);
+        QCOMPARE(yes.asked.size(), 1);
+        QVERIFY(yes.asked.first().prompt.contains(QStringLiteral("the editor last closed")));
+        QCOMPARE(fx.form.Picture1->raster(), old.raster);
+        QCOMPARE(fx.form.blnChangedFB, True);
+        fx.form.writeDraftsNow();
+        QCOMPARE(draftsOf(AdmissionId, FrontName),
+                 QStringList{fx.form.draftFileOf(fx.form.Picture1)});
+    }
+
+    // A draft whose question was dismissed, then a save of the canvas: a draft holding drawing
+    // the save did not is offered again, with the stored image's change, and its save asks
+    // before replacing; one whose drawing is all in the save ends with the save.
+    void dismissedDraftAndALaterSave_data() {
+        QTest::addColumn<bool>("draftDrawnAgain");
+        QTest::newRow("other drawing saved") << false;
+        QTest::newRow("its drawing saved with more") << true;
+    }
+    void dismissedDraftAndALaterSave() {
+        QFETCH(bool, draftDrawnAgain);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        const QList<QPointF> stroke{{1500, 1500}, {6000, 3000}};
+        drag(f.Picture1, stroke);
+        const QImage draftDrawing = f.Picture1->raster().copy();
+        {
+            DismissingRealBoxes dismiss(QStringLiteral("Escape"));
+            reopen(fx);
+            QTRY_COMPARE(dismiss.answered, 1);
+            QCoreApplication::processEvents();
+        }
+        if (draftDrawnAgain) {
+            drag(f.Picture1, stroke);
+        }
+        drag(f.Picture1, {{9000, 6000}, {12000, 9000}});
+        {
+            Scripted none({});
+            QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            QVERIFY(none.asked.isEmpty());
+            QTest::mouseClick(f.cmdExit, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(!f.isLoaded());
+        }
+        const QByteArray saved =
+            db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage"))
+                .value(0)
+                .value(0)
+                .toByteArray();
+        QVERIFY(!saved.isEmpty());
+
+        Scripted answers({vbYes, vbNo});
+        show(f);
+        if (draftDrawnAgain) {
+            QVERIFY(answers.asked.isEmpty());
+            QVERIFY(draftsOf(AdmissionId, FrontName).isEmpty());
+            return;
+        }
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked.first().prompt.contains(QStringLiteral("stored image is newer")),
+                 qPrintable(answers.asked.first().prompt));
+        QCOMPARE(f.Picture1->raster(), draftDrawing);
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(answers.asked.at(1).buttons & 0xF, vbYesNo);
+        // No keeps the saved drawing stored and the restored one in the window.
+        QCOMPARE(db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage"))
+                     .value(0)
+                     .value(0)
+                     .toByteArray(),
+                 saved);
+        QCOMPARE(f.blnChangedFB, True);
+    }
+
+    // A restored draft carries the stored row it was drawn over. Stored since by another
+    // workstation, whatever its clock says, the question tells so and Save asks before
+    // replacing (No stores nothing); unchanged, Save stores the drawing without a question. The
+    // window went by a crash, or by Exit's No after the replace question was declined.
+    void restoredDraftOverAnotherSave_data() {
+        QTest::addColumn<bool>("savedSince");
+        QTest::addColumn<int>("clockMinutes"); // the other workstation's clock against ours
+        QTest::addColumn<bool>("declinedThenExitNo");
+        QTest::addColumn<QString>("otherDoctor"); // empty: same doctor, same TransDate
+        QTest::newRow("stored image unchanged") << false << 0 << false << "DR-B";
+        QTest::newRow("saved since, clock ahead") << true << 10 << false << "DR-B";
+        QTest::newRow("saved since, clock behind") << true << -10 << false << "DR-B";
+        QTest::newRow("saved since, same doctor and time") << true << 0 << false << "";
+        QTest::newRow("replace declined, Exit No") << true << -10 << true << "DR-B";
+    }
+    void restoredDraftOverAnotherSave() {
+        QFETCH(bool, savedSince);
+        QFETCH(int, clockMinutes);
+        QFETCH(bool, declinedThenExitNo);
+        QFETCH(QString, otherDoctor);
+        TestDatabase db;
+        QVERIFY2(db.error.isEmpty(), qPrintable(db.error));
+        lendDatabase(db);
+        QVERIFY(storeImage(db, AdmissionId, FrontName, filled(Qt::blue)));
+        EditorFixture fx;
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(EditorFixture::pixelAt(f.Picture1, 100, 100), QColor(Qt::blue));
+        drag(f.Picture1, {{1500, 1500}, {6000, 3000}});
+        const QImage drawn = f.Picture1->raster().copy();
+        const QByteArray others = bitmapFile(filled(Qt::green));
+        const auto otherSaves = [&] {
+            if (otherDoctor.isEmpty()) {
+                return db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET PatImage = ?"),
+                              {others});
+            }
+            return db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
+                                         "TransDate = ?, PatImage = ?"),
+                          {otherDoctor,
+                           QDateTime::currentDateTime()
+                               .addSecs(clockMinutes * 60)
+                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           others});
+        };
+        if (declinedThenExitNo) {
+            QVERIFY(otherSaves());
+            Scripted declined({vbNo, vbNo});
+            QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            QTest::mouseClick(f.cmdExit, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCOMPARE(declined.asked.size(), 2);
+            QVERIFY(!f.isLoaded());
+        } else {
+            f.Unload();
+            if (savedSince) {
+                QVERIFY(otherSaves());
+            }
+        }
+        QCoreApplication::processEvents();
+
+        Scripted answers({vbYes, vbNo});
+        show(f);
+        QCOMPARE(answers.asked.size(), 1);
+        const QString offer = answers.asked.first().prompt;
+        QCOMPARE(offer.contains(QStringLiteral("stored image is newer")), savedSince);
+        const QString by = QStringLiteral("by ") + (otherDoctor.isEmpty() ? "DR-1" : otherDoctor);
+        QCOMPARE(offer.contains(by), savedSince);
+        QCOMPARE(f.Picture1->raster(), drawn);
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        const QByteArray storedNow =
+            db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage"))
+                .value(0)
+                .value(0)
+                .toByteArray();
+        if (savedSince) {
+            QCOMPARE(answers.asked.size(), 2);
+            QVERIFY2(answers.asked.at(1).prompt.contains(by),
+                     qPrintable(answers.asked.at(1).prompt));
+            QCOMPARE(storedNow, others);
+            QCOMPARE(f.blnChangedFB, True);
+        } else {
+            QCOMPARE(answers.asked.size(), 1);
+            QCOMPARE(QImage::fromData(storedNow).convertToFormat(QImage::Format_RGB32), drawn);
+            QCOMPARE(f.blnChangedFB, False);
+        }
     }
 
     // The writer does, for each file, the last thing it was asked for, in order.

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -639,15 +640,20 @@ private slots:
         QCOMPARE(modeOf(drive + QStringLiteral("/temp")), 0700);
         QCOMPARE(modeOf(drive + QStringLiteral("/temp/FB.jpg")), 0600);
         // Only the save's file is left: the load's goes at once, and no temporary or lock file
-        // stays.
+        // stays. The open window holds the claim on its drafts, a file of its own, 0600.
         QCOMPARE(modeOf(drive + QStringLiteral("/drafts")), 0700);
         // The record of the save made here, for the replace questions of other windows.
         QCOMPARE(modeOf(drive + QStringLiteral("/saved-here")), 0700);
         QCOMPARE(modeOf(drive + QStringLiteral("/saved-here/A-TEST-1@FB.row")), 0600);
-        QCOMPARE(filesUnder(drive),
-                 QStringList({QStringLiteral("drafts"), QStringLiteral("saved-here"),
-                              QStringLiteral("saved-here/A-TEST-1@FB.row"), QStringLiteral("temp"),
-                              QStringLiteral("temp/FB.jpg")}));
+        QStringList files = filesUnder(drive);
+        const QStringList claims =
+            files.filter(QRegularExpression(QStringLiteral("^drafts/[0-9a-f]{32}\\.window$")));
+        QCOMPARE(claims.size(), 1);
+        QCOMPARE(modeOf(drive + QLatin1Char('/') + claims.first()), 0600);
+        files.removeAll(claims.first());
+        QCOMPARE(files, QStringList({QStringLiteral("drafts"), QStringLiteral("saved-here"),
+                                     QStringLiteral("saved-here/A-TEST-1@FB.row"),
+                                     QStringLiteral("temp"), QStringLiteral("temp/FB.jpg")}));
     }
 
     // Drafts: a link in place of the drafts folder or of a draft is never written through; a
@@ -686,8 +692,11 @@ private slots:
         fx.form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&fx.form));
         QCoreApplication::processEvents();
+        // The window's own draft, where its drawing is written.
+        const QString own = fx.form.draftFileOf(fx.form.Picture1);
+        QVERIFY(!own.isEmpty() || planted == QLatin1String("folder link"));
         if (planted == QLatin1String("late link")) {
-            QVERIFY(::symlink(target.constData(), QFile::encodeName(draft).constData()) == 0);
+            QVERIFY(::symlink(target.constData(), QFile::encodeName(own).constData()) == 0);
         }
         if (planted == QLatin1String("draft fifo") || planted == QLatin1String("draft link")) {
             // The drafts are looked at once the window is up: the planted one goes then.
@@ -707,8 +716,9 @@ private slots:
         if (planted == QLatin1String("draft fifo") || planted == QLatin1String("draft link")) {
             // Dropped at the opening without waiting on it, and a real draft written instead.
             QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.prompts().join(u'|')));
-            QCOMPARE(modeOf(draft) & 0777, 0600);
-            QVERIFY(QFileInfo(draft).isFile());
+            QVERIFY(!QFileInfo(draft).exists() && !QFileInfo(draft).isSymLink());
+            QCOMPARE(modeOf(own) & 0777, 0600);
+            QVERIFY(QFileInfo(own).isFile());
         } else {
             QCOMPARE(messages.shown.size(), 1);
             QVERIFY2(messages.shown.first().prompt.contains(QLatin1String("recovery")),
@@ -725,6 +735,9 @@ private slots:
         fx.form.Unload();
         QCoreApplication::processEvents();
         QFile::remove(folder);
+        if (!own.isEmpty()) {
+            QFile::remove(own);
+        }
     }
 
     // A report file is made exclusively: a dangling link planted in a shared print folder under

@@ -816,7 +816,9 @@ private slots:
         QCOMPARE(fx.form.blnDirty, False);
         stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
         fx.form.writeDraftsNow();
-        QCOMPARE(filesUnder(drafts).size(), 1);
+        // The drafts, not the open window's claim on them.
+        const auto draftFiles = [&] { return filesUnder(drafts).filter(QStringLiteral(".draft")); };
+        QCOMPARE(draftFiles().size(), 1);
         fx.form.cmdExit->click();
         QCOMPARE(messages.prompts(), QStringList{Question});
         QTRY_VERIFY(!fx.form.isLoaded());

@@ -10,7 +10,9 @@ namespace talven::drafts {
 namespace {
 
 const QByteArray Magic("TALVEN-DRAFT\n");
-constexpr quint32 FormatVersion = 1;
+// 1: no window, no stored image; 2: the window and the stored image drawn over added.
+constexpr quint32 FirstFormat = 1;
+constexpr quint32 FormatVersion = 2;
 constexpr auto Checksum = QCryptographicHash::Sha256;
 // A canvas is 1000 x 752 pixels; anything far larger is no draft of ours.
 constexpr int LargestSide = 8192;
@@ -37,7 +39,37 @@ QImage imageOf(const QByteArray& png) {
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
+QByteArray sealed(const QByteArray& payload) {
+    return Magic + QCryptographicHash::hash(payload, Checksum) + payload;
+}
+
+QDataStream& operator<<(QDataStream& out, const StoredRow& row) {
+    return out << qint8(row.state) << row.transDate << row.doctorId << row.imageDigest;
+}
+
+QDataStream& operator>>(QDataStream& in, StoredRow& row) {
+    qint8 state = 0;
+    in >> state >> row.transDate >> row.doctorId >> row.imageDigest;
+    if (state < qint8(StoredRow::State::None) || state > qint8(StoredRow::State::Unread)) {
+        in.setStatus(QDataStream::ReadCorruptData);
+    }
+    row.state = StoredRow::State(state);
+    return in;
+}
+
 } // namespace
+
+QByteArray encodeFirstFormatDraft(const Draft& draft) {
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << FirstFormat << draft.admission << draft.fileName
+            << draft.writtenAt.toMSecsSinceEpoch() << qint16(draft.changed) << qint16(draft.cleared)
+            << pngOf(draft.raster);
+    }
+    return sealed(payload);
+}
 
 QByteArray encodeDraft(const Draft& draft) {
     QByteArray payload;
@@ -46,9 +78,15 @@ QByteArray encodeDraft(const Draft& draft) {
         out.setVersion(QDataStream::Qt_6_4);
         out << FormatVersion << draft.admission << draft.fileName
             << draft.writtenAt.toMSecsSinceEpoch() << qint16(draft.changed) << qint16(draft.cleared)
-            << pngOf(draft.raster);
+            << pngOf(draft.raster) << draft.windowId
+            << (draft.windowOpenedAt.isValid() ? draft.windowOpenedAt.toMSecsSinceEpoch()
+                                               : qint64(0))
+            << bool(draft.drawnOver);
+        if (draft.drawnOver) {
+            out << draft.drawnOver->row << draft.drawnOver->imageHash;
+        }
     }
-    return Magic + QCryptographicHash::hash(payload, Checksum) + payload;
+    return sealed(payload);
 }
 
 std::optional<Draft> decodeDraft(const QByteArray& contents) {
@@ -70,10 +108,23 @@ std::optional<Draft> decodeDraft(const QByteArray& contents) {
     qint16 cleared = 0;
     QByteArray png;
     in >> version;
-    if (version != FormatVersion) {
+    if (version != FirstFormat && version != FormatVersion) {
         return std::nullopt;
     }
     in >> draft.admission >> draft.fileName >> writtenAt >> changed >> cleared >> png;
+    if (version >= 2) {
+        qint64 openedAt = 0;
+        bool drawnOver = false;
+        in >> draft.windowId >> openedAt >> drawnOver;
+        if (openedAt != 0) {
+            draft.windowOpenedAt = QDateTime::fromMSecsSinceEpoch(openedAt, Qt::UTC);
+        }
+        if (drawnOver) {
+            DrawnOver over;
+            in >> over.row >> over.imageHash;
+            draft.drawnOver = over;
+        }
+    }
     if (in.status() != QDataStream::Ok || !in.atEnd()) {
         return std::nullopt;
     }

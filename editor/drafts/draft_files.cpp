@@ -35,16 +35,53 @@ QString draftFolder(const QString& scratchRoot, QString* problem) {
     return folder;
 }
 
-QString draftPath(const QString& folder, const QString& admission, const QString& fileName) {
+namespace {
+
+// What all the drafts of an admission and stored file name are named by.
+QString draftStem(const QString& admission, const QString& fileName) {
     // Percent-encoding leaves letters, digits and "-._~" alone: no separator survives, and the
-    // suffix keeps "." and ".." from being the whole name.
+    // suffix keeps "." and ".." from being the whole name. "@" is encoded in the names, so it
+    // separates them, and the window, unambiguously.
     QString name = QString::fromLatin1(QUrl::toPercentEncoding(admission) + "@" +
                                        QUrl::toPercentEncoding(fileName));
     if (name.size() > LongestName) {
         name = QString::fromLatin1(
             QCryptographicHash::hash(name.toLatin1(), QCryptographicHash::Sha256).toHex());
     }
-    return QDir(folder).filePath(name + QStringLiteral(".draft"));
+    return name;
+}
+
+const QString Suffix = QStringLiteral(".draft");
+
+} // namespace
+
+QString draftPath(const QString& folder, const QString& admission, const QString& fileName,
+                  const QString& windowId) {
+    QString name = draftStem(admission, fileName);
+    if (!windowId.isEmpty()) {
+        name += QLatin1Char('@') + QString::fromLatin1(QUrl::toPercentEncoding(windowId));
+    }
+    return QDir(folder).filePath(name + Suffix);
+}
+
+QList<DraftFile> draftFilesOf(const QString& folder, const QString& admission,
+                              const QString& fileName) {
+    const QString stem = draftStem(admission, fileName);
+    QList<DraftFile> found;
+    const QStringList names =
+        QDir(folder).entryList({stem + QStringLiteral("*") + Suffix},
+                               QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const QString middle = name.mid(stem.size(), name.size() - stem.size() - Suffix.size());
+        if (middle.isEmpty()) {
+            found.append({QDir(folder).filePath(name), QString()});
+        } else if (middle.startsWith(QLatin1Char('@')) && middle.size() > 1 &&
+                   !middle.mid(1).contains(QLatin1Char('@'))) {
+            found.append(
+                {QDir(folder).filePath(name), QUrl::fromPercentEncoding(middle.mid(1).toLatin1())});
+        }
+    }
+    return found;
 }
 
 QString writeDraftFile(const QString& path, const QByteArray& contents) {

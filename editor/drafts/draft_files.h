@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -12,10 +13,22 @@ namespace talven::drafts {
 // link, another user's, writable by others); the reason is then put in problem.
 QString draftFolder(const QString& scratchRoot, QString* problem = nullptr);
 
-// The draft's file in the folder, named by the admission and the stored file name. Both are
+// The draft's file in the folder, named by the admission, the stored file name and the editor
+// window that keeps it, so two windows of one admission never share a draft. The names are
 // encoded so that no name, however hostile, reaches outside the folder; very long names are
-// replaced by their hash (the draft itself holds both names, and a reader checks them).
-QString draftPath(const QString& folder, const QString& admission, const QString& fileName);
+// replaced by their hash (the draft itself holds both names, and a reader checks them). Without a
+// window, the name drafts had before each window kept its own.
+QString draftPath(const QString& folder, const QString& admission, const QString& fileName,
+                  const QString& windowId = QString());
+
+// The drafts in the folder of an admission and stored file name, of every window and of the
+// earlier naming: each file with the window named by it (empty for the earlier naming).
+struct DraftFile {
+    QString path;
+    QString windowId;
+};
+QList<DraftFile> draftFilesOf(const QString& folder, const QString& admission,
+                              const QString& fileName);
 
 // Replaces the file at once and whole (a temporary file renamed over it), readable by the user
 // alone, on disk before it replaces the old one; never through a link. Empty on success, the

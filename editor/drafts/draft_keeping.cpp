@@ -1,12 +1,16 @@
 #include "editor/frmAnatomicalDiagram.h"
 
 #include "editor/drafts/draft_files.h"
+#include "editor/drafts/window_claim.h"
 #include "editor/text/text_cursor.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_directory.h"
 #include "platform/toolkit/msg_box.h"
+
+#include <QFile>
+#include <QUuid>
 
 #include <utility>
 
@@ -15,15 +19,25 @@ namespace talven {
 using namespace toolkit;
 
 // Drafts belong to the admission and file names this showing was opened with, whatever the
-// diagram object is given later; a canvas without both names has no draft.
+// diagram object is given later; a canvas without both names has no draft. Each showing is a
+// window of its own, with drafts of its own that no other window writes or removes while it is
+// open.
 void frmAnatomicalDiagram::startDrafts() {
     draftDueFB_ = draftDueSide_ = false;
     storedFB_ = storedSide_ = false;
     saveFailedFB_ = saveFailedSide_ = false;
-    draftHeldFB_ = draftHeldSide_ = false;
+    earlierDraftsFB_.clear();
+    earlierDraftsSide_.clear();
+    lastChangeFB_ = lastChangeSide_ = QDateTime();
+    openedRasterFB_ = Picture1->raster().copy();
+    openedRasterSide_ = Picture2->raster().copy();
+    windowId_ = QUuid::createUuid().toString(QUuid::Id128);
+    windowOpenedAt_ = QDateTime::currentDateTimeUtc();
     draftAdmission_ = objAD()->mvarIdNum;
     draftNameFB_ = objAD()->FrontBack();
     draftNameSide_ = objAD()->Side();
+    openedOverFB_ = drawnOverOf(frontBackParts());
+    openedOverSide_ = drawnOverOf(sideParts());
     draftProblemTold_ = false;
     QString folderProblem = strDrive.isEmpty() ? os::systemDirectoryProblem() : QString();
     draftFolder_ = strDrive.isEmpty()
@@ -39,6 +53,10 @@ void frmAnatomicalDiagram::startDrafts() {
             } catch (...) {
             }
         });
+    }
+    if (!draftFolder_.isEmpty()) {
+        drafts::WindowClaim::removeAbandoned(draftFolder_);
+        windowClaim_.claim(draftFolder_, windowId_);
     }
     if (draftFolder_.isEmpty()) {
         if (!folderProblem.isEmpty()) {
@@ -72,19 +90,31 @@ QString frmAnatomicalDiagram::draftNameOf(const CanvasParts& parts) const {
     return parts.canvas == Picture1 ? draftNameFB_ : draftNameSide_;
 }
 
-// A draft whose question was closed without an answer is left as it is for the next opening:
-// nothing of this showing writes or removes it.
 QString frmAnatomicalDiagram::draftPathOf(const CanvasParts& parts) const {
     const QString name = draftNameOf(parts);
-    const bool held = parts.canvas == Picture1 ? draftHeldFB_ : draftHeldSide_;
-    if (draftFolder_.isEmpty() || draftAdmission_.isEmpty() || name.isEmpty() || held) {
+    if (draftFolder_.isEmpty() || draftAdmission_.isEmpty() || name.isEmpty()) {
         return {};
     }
-    return drafts::draftPath(draftFolder_, draftAdmission_, name);
+    return drafts::draftPath(draftFolder_, draftAdmission_, name, windowId_);
+}
+
+QString frmAnatomicalDiagram::draftFileOf(const toolkit::PictureBox* canvas) const {
+    auto* self = const_cast<frmAnatomicalDiagram*>(this);
+    return draftPathOf(canvas == Picture1 ? self->frontBackParts() : self->sideParts());
+}
+
+std::optional<drafts::DrawnOver> frmAnatomicalDiagram::drawnOverOf(const CanvasParts& parts) const {
+    const QString name = draftNameOf(parts);
+    const std::optional<StoredRow> row = storedRowSeen(name);
+    if (!row) {
+        return std::nullopt;
+    }
+    return drafts::DrawnOver{*row, row->imageDigest};
 }
 
 void frmAnatomicalDiagram::draftChanged(const CanvasParts& parts) {
     noteDrawingChanged(parts);
+    (parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_) = QDateTime::currentDateTimeUtc();
     draftDue(parts);
 }
 
@@ -121,19 +151,30 @@ void frmAnatomicalDiagram::writeDrafts() {
             continue;
         }
         due = false;
-        const bool note = lblText != nullptr && labelParts(lblText).canvas == parts.canvas &&
-                          !withoutCursor(lblText->Caption()).isEmpty();
-        const bool keptAfterFailure = lastSaveFailed(parts) && (*parts.changed || *parts.cleared);
-        if ((blnDirty && hasUnsavedChanges(parts)) || keptAfterFailure || note) {
+        const bool note = noteBeingTypedOn(parts);
+        if (keepsDraft(parts)) {
             const VBBoolean changed = note ? True : *parts.changed;
             const VBBoolean cleared = note ? False : *parts.cleared;
-            draftWriter_.write(path, {draftAdmission_, draftNameOf(parts),
-                                      QDateTime::currentDateTimeUtc(), changed, cleared,
-                                      draftRaster(parts)});
+            const QDateTime& changedAt = parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_;
+            draftWriter_.write(path,
+                               {draftAdmission_, draftNameOf(parts),
+                                changedAt.isValid() ? changedAt : QDateTime::currentDateTimeUtc(),
+                                changed, cleared, draftRaster(parts), windowId_, windowOpenedAt_,
+                                drawnOverOf(parts)});
         } else {
             draftWriter_.remove(path);
         }
     }
+}
+
+bool frmAnatomicalDiagram::noteBeingTypedOn(const CanvasParts& parts) {
+    return lblText != nullptr && labelParts(lblText).canvas == parts.canvas &&
+           !withoutCursor(lblText->Caption()).isEmpty();
+}
+
+bool frmAnatomicalDiagram::keepsDraft(const CanvasParts& parts) {
+    const bool keptAfterFailure = lastSaveFailed(parts) && (*parts.changed || *parts.cleared);
+    return (blnDirty && hasUnsavedChanges(parts)) || keptAfterFailure || noteBeingTypedOn(parts);
 }
 
 // A canvas saved or deleted since its last change has nothing unsaved, whatever its cleared flag
@@ -157,6 +198,9 @@ void frmAnatomicalDiagram::writeDraftsNow() {
     draftWriter_.waitForAll();
 }
 
+// The earlier windows' drafts of the canvas end with the save too, unless one holds drawing the
+// save did not (its question dismissed, other drawing saved): that one stays for the next
+// opening, which tells that its stored image has changed, and a save of it asks before replacing.
 void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
     const CanvasParts parts = canvas == Picture1 ? frontBackParts() : sideParts();
     parts.history->noteSaved();
@@ -167,9 +211,64 @@ void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
     if (!path.isEmpty()) {
         draftWriter_.remove(path);
     }
+    const QImage saved = canvas->raster();
+    QList<EarlierDraft>& earlier = earlierDraftsOf(parts);
+    for (auto each = earlier.begin(); each != earlier.end();) {
+        if (each->restored || savedHoldsDraft(parts, each->draft, saved)) {
+            draftWriter_.remove(each->path);
+            each = earlier.erase(each);
+        } else {
+            ++each;
+        }
+    }
     // A first stored image lets the report's query find the patient's name.
     if (!patientNamed_) {
         showPatientInCaption();
+    }
+}
+
+// Marks are the pixels where the draft differs from the image it was drawn over; when that image
+// is not the one this window opened with, only the draft's every pixel being saved will do.
+bool frmAnatomicalDiagram::savedHoldsDraft(const CanvasParts& parts, const drafts::Draft& draft,
+                                           const QImage& saved) const {
+    if (draft.raster.size() != saved.size()) {
+        return false;
+    }
+    const QImage& opened = parts.canvas == Picture1 ? openedRasterFB_ : openedRasterSide_;
+    const std::optional<drafts::DrawnOver>& openedOver =
+        parts.canvas == Picture1 ? openedOverFB_ : openedOverSide_;
+    const bool overOpened = draft.drawnOver && openedOver && opened.size() == saved.size() &&
+                            draft.drawnOver->sameImage(openedOver->row, openedOver->imageHash);
+    const QImage d = draft.raster.convertToFormat(QImage::Format_RGB32);
+    const QImage s = saved.convertToFormat(QImage::Format_RGB32);
+    const QImage o = overOpened ? opened.convertToFormat(QImage::Format_RGB32) : QImage();
+    for (int y = 0; y < d.height(); ++y) {
+        const auto* dl = reinterpret_cast<const QRgb*>(d.constScanLine(y));
+        const auto* sl = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+        const auto* ol = overOpened ? reinterpret_cast<const QRgb*>(o.constScanLine(y)) : nullptr;
+        for (int x = 0; x < d.width(); ++x) {
+            if (dl[x] != sl[x] && (!ol || dl[x] != ol[x])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void frmAnatomicalDiagram::dropRestoredEarlierDrafts(const CanvasParts& parts) {
+    const QString own = draftPathOf(parts);
+    const bool ownKept = !own.isEmpty() && QFile::exists(own);
+    if (!ownKept && keepsDraft(parts)) {
+        return;
+    }
+    QList<EarlierDraft>& earlier = earlierDraftsOf(parts);
+    for (auto each = earlier.begin(); each != earlier.end();) {
+        if (each->restored) {
+            draftWriter_.remove(each->path);
+            each = earlier.erase(each);
+        } else {
+            ++each;
+        }
     }
 }
 
@@ -193,7 +292,11 @@ void frmAnatomicalDiagram::finishDrafts() {
         draftDueFB_ = draftDueSide_ = true;
         writeDrafts();
         draftWriter_.waitForAll();
+        dropRestoredEarlierDrafts(frontBackParts());
+        dropRestoredEarlierDrafts(sideParts());
+        draftWriter_.waitForAll();
     }
+    windowClaim_.release();
     draftFolder_.clear();
 }
 

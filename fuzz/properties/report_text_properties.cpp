@@ -47,12 +47,18 @@ QString problemOf(toolkit::PrinterObject& printer, const QString& label, const Q
         if (rest.endsWith(Ellipsis) && i == item.lines.size() - 1) {
             rest.chop(Ellipsis.size());
         }
+        // A right-to-left value is printed apart from its label, right after it: its line is
+        // as wide as the two pieces, not as the two shaped as one text.
+        const double lineWidth =
+            item.rightToLeft && !lead.isEmpty()
+                ? printer.TextWidth(lead) + printer.TextWidth(line.mid(lead.size()))
+                : printer.TextWidth(line);
         // Only a single character wider than the line may pass it: that is the progress.
-        if (printer.TextWidth(line) > room + 0.01 && !atMostOneCharacter(rest.trimmed())) {
+        if (lineWidth > room + 0.01 && !atMostOneCharacter(rest.trimmed())) {
             return QStringLiteral("line %1 \"%2\" is %3 twips wide, wider than its room of %4")
                 .arg(i + 1)
                 .arg(line)
-                .arg(printer.TextWidth(line))
+                .arg(lineWidth)
                 .arg(room);
         }
     }

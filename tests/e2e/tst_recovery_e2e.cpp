@@ -20,8 +20,20 @@ const QString Title = QStringLiteral("Anatomical Diagram");
 // The front canvas inside the editor window, in pixels (60, 1080 twips).
 const QPoint CanvasAt(4, 72);
 
+// The latest draft of the front and back views, of whichever window; empty when there is none.
 QString draftFile(const XSession& x) {
-    return x.home() + QStringLiteral("/data/prjTalvenDLL/drive/drafts/A-E2E-1@E2E_frontback.draft");
+    QString latest;
+    QDateTime latestAt;
+    for (const talven::drafts::DraftFile& file :
+         talven::drafts::draftFilesOf(x.home() + QStringLiteral("/data/prjTalvenDLL/drive/drafts"),
+                                      QStringLiteral("A-E2E-1"), QStringLiteral("E2E_frontback"))) {
+        const QDateTime at = QFileInfo(file.path).lastModified();
+        if (latest.isEmpty() || at > latestAt) {
+            latest = file.path;
+            latestAt = at;
+        }
+    }
+    return latest;
 }
 
 // The editor is the large window of that title; a message box is a small one.
@@ -36,6 +48,34 @@ std::optional<XSession::Window> windowOfTitle(const XSession& x, bool large) {
 
 QImage canvasPart(const QImage& window) {
     return window.copy(QRect(CanvasAt, window.size() - QSize(CanvasAt.x(), CanvasAt.y())));
+}
+
+// The large windows of that title (editors), by id.
+QStringList editorWindows(const XSession& x) {
+    QStringList ids;
+    for (const XSession::Window& window : x.windows(Title)) {
+        if (window.size.width() > 900) {
+            ids << window.id;
+        }
+    }
+    return ids;
+}
+
+// A red zigzag drawn with the mouse on the front canvas of the editor.
+bool drawZigzag(const XSession& x, const QString& editor) {
+    if (!x.key(editor, "alt+r")) {
+        return false;
+    }
+    QStringList stroke{"mousemove", "--window", editor, "300", "300", "mousedown", "1"};
+    for (int i = 1; i <= 20; ++i) {
+        stroke << "mousemove"
+               << "--window" << editor << QString::number(300 + i * 15)
+               << QString::number(300 + (i % 2) * 40) << "sleep"
+               << "0.02";
+    }
+    stroke << "mouseup"
+           << "1";
+    return x.xdotool(stroke);
 }
 
 // The canvas once the window is painted: white at its corners where a window not yet painted
@@ -154,17 +194,7 @@ private slots:
         QVERIFY2(!opened.isNull(), "the editor window was not painted");
 
         // A red zigzag drawn with the mouse.
-        QVERIFY(x.key(editor->id, "alt+r"));
-        QStringList stroke{"mousemove", "--window", editor->id, "300", "300", "mousedown", "1"};
-        for (int i = 1; i <= 20; ++i) {
-            stroke << "mousemove"
-                   << "--window" << editor->id << QString::number(300 + i * 15)
-                   << QString::number(300 + (i % 2) * 40) << "sleep"
-                   << "0.02";
-        }
-        stroke << "mouseup"
-               << "1";
-        QVERIFY(x.xdotool(stroke));
+        QVERIFY(drawZigzag(x, editor->id));
         // The draft written after the release holds the whole stroke; the screen shows it too.
         QImage drawn;
         QVERIFY2(XSession::waitUntil(
@@ -243,6 +273,71 @@ private slots:
             QCOMPARE(stored.copy(QRect(QPoint(0, 0), drawn.size())), drawn);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("e2e"));
+    }
+
+    // Two sample hosts open on one admission: the first draws, the second opens (nothing to offer
+    // while the first is open), and exits untouched; the first's draft stays, and after the first
+    // is killed the next opening offers its drawing.
+    void otherEditorLeavesTheDraft() {
+        if (!XSession::toolsPresent()) {
+            QSKIP("Xvfb, xdotool or import is not installed");
+        }
+        XSession x;
+        QVERIFY2(x.ready(), "the virtual X server did not start");
+        QTemporaryDir data;
+        const QStringList host{QStringLiteral("--data"),      data.path(),
+                               QStringLiteral("--idnum"),     QStringLiteral("A-E2E-1"),
+                               QStringLiteral("--frontback"), QStringLiteral("E2E_frontback"),
+                               QStringLiteral("--side"),      QStringLiteral("E2E_side")};
+
+        QProcess* drawing = x.start(QStringLiteral(TALVEN_DEMO_PATH), host);
+        QStringList editors;
+        QVERIFY(XSession::waitUntil([&] { return (editors = editorWindows(x)).size() == 1; },
+                                    XSession::WaitMs));
+        const QString first = editors.first();
+        const QImage opened = paintedCanvas(x, first);
+        QVERIFY2(!opened.isNull(), "the editor window was not painted");
+        QVERIFY(drawZigzag(x, first));
+        QImage drawn;
+        QVERIFY2(XSession::waitUntil(
+                     [&] {
+                         const auto draft = draftOnDisk(x);
+                         if (draft) {
+                             drawn = shownPart(draft->raster, opened);
+                         }
+                         return draft && drawn != opened;
+                     },
+                     XSession::WaitMs),
+                 "no draft of the stroke was written");
+        const QString draft = draftFile(x);
+
+        QProcess* looking = x.start(QStringLiteral(TALVEN_DEMO_PATH), host);
+        QVERIFY(XSession::waitUntil([&] { return (editors = editorWindows(x)).size() == 2; },
+                                    XSession::WaitMs));
+        editors.removeAll(first);
+        const QString second = editors.first();
+        QVERIFY2(!paintedCanvas(x, second).isNull(), "the second editor window was not painted");
+        QVERIFY2(!windowOfTitle(x, false), "the second editor asked about the first's drawing");
+        QVERIFY(x.key(second, "alt+x"));
+        QVERIFY(looking->waitForFinished(XSession::WaitMs));
+        QCOMPARE(looking->exitCode(), 0);
+        QVERIFY(QFile::exists(draft));
+
+        ::kill(pid_t(drawing->processId()), SIGKILL);
+        QVERIFY(drawing->waitForFinished(XSession::WaitMs));
+        QVERIFY(QFile::exists(draft));
+        x.start(QStringLiteral(TALVEN_DEMO_PATH), host);
+        std::optional<XSession::Window> question;
+        std::optional<XSession::Window> editor;
+        QVERIFY(XSession::waitUntil(
+            [&] {
+                return bool(question = windowOfTitle(x, false)) &&
+                       bool(editor = windowOfTitle(x, true));
+            },
+            XSession::WaitMs));
+        QVERIFY(x.key(question->id, "Return"));
+        QVERIFY(XSession::waitUntil([&] { return !windowOfTitle(x, false); }, XSession::WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(canvasPart(x.grab(editor->id)), drawn, XSession::WaitMs);
     }
 };
 
