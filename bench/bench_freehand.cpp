@@ -18,6 +18,14 @@ namespace {
 
 using namespace bench;
 
+// The repaints the window's showing and set-up scheduled are done before measuring; pending, they
+// would make every segment's repaint request merge into a window-sized dirty area.
+void letSetUpRepaintsFinish() {
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+}
+
 // The same left-button moves, back and forth, to a shown minimal scribble widget.
 void BM_ScribbleSegment(benchmark::State& state) {
     ScribbleWidget scribble;
@@ -35,6 +43,7 @@ void BM_ScribbleSegment(benchmark::State& state) {
     QMouseEvent toStart = leftButtonMove(SegmentStart);
     QMouseEvent toEnd = leftButtonMove(segmentEnd(state));
     QApplication::sendEvent(&scribble, &press);
+    letSetUpRepaintsFinish();
     bool forth = true;
     for (auto _ : state) {
         QApplication::sendEvent(&scribble, forth ? &toEnd : &toStart);
@@ -72,6 +81,7 @@ void BM_FreehandSegment(benchmark::State& state) {
     QMouseEvent toStart = leftButtonMove(SegmentStart);
     QMouseEvent toEnd = leftButtonMove(segmentEnd(state));
     QApplication::sendEvent(canvas, &toStart);
+    letSetUpRepaintsFinish();
     bool forth = true;
     for (auto _ : state) {
         QApplication::sendEvent(canvas, forth ? &toEnd : &toStart);
@@ -101,6 +111,6 @@ int main(int argc, char** argv) {
     }
     return bench::runBenchmarks(
         argc, argv,
-        {{"freehand_segment_10px", "BM_FreehandSegment/10", "BM_ScribbleSegment/10", 1.10},
-         {"freehand_segment_50px", "BM_FreehandSegment/50", "BM_ScribbleSegment/50", 1.10}});
+        {{"freehand_segment_10px", "BM_FreehandSegment/10", "BM_ScribbleSegment/10", 1.05},
+         {"freehand_segment_50px", "BM_FreehandSegment/50", "BM_ScribbleSegment/50", 1.05}});
 }

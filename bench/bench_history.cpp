@@ -20,6 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -249,6 +254,60 @@ void BM_HistoryMemoryOf1000Strokes(benchmark::State& state) {
     }
 }
 
+// The process's resident memory and the allocator's bytes in use (its heap and its own maps).
+struct MemoryNow {
+    double residentBytes = 0;
+    double heapBytes = 0;
+};
+
+MemoryNow memoryNow() {
+    MemoryNow now;
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) == 2) {
+            now.residentBytes = double(resident) * double(sysconf(_SC_PAGESIZE));
+        }
+        std::fclose(statm);
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    now.heapBytes = double(heap.uordblks) + double(heap.hblkhd);
+    return now;
+}
+
+// What 10,000 strokes under the default cap really cost the process, against what the history
+// counts: the cap bounds memory only as far as the count is what the history holds.
+void BM_HistoryMemoryOf10000Strokes(benchmark::State& state) {
+    for (auto _ : state) {
+        QImage raster = diagramLikeRaster();
+        QPainter painter(&raster);
+        const MemoryNow before = memoryNow();
+        auto history = std::make_unique<talven::history::CanvasHistory>();
+        for (int i = 0; i < 10000; ++i) {
+            history->begin(raster, {});
+            const std::vector<QPointF> points = strokePath(i);
+            const QPointF offset((i * 37) % 500, (i * 53) % 200);
+            painter.setPen(QPen(QColor::fromHsv(i % 360, 255, 128 + i % 100), 2, Qt::SolidLine,
+                                Qt::RoundCap, Qt::RoundJoin));
+            for (size_t k = 1; k < points.size(); ++k) {
+                painter.drawLine(points[k - 1] + offset, points[k] + offset);
+            }
+            history->commit(raster);
+        }
+        const MemoryNow after = memoryNow();
+        constexpr double MB = 1024.0 * 1024.0;
+        const double counted = double(history->bytes());
+        const double growth = std::max(after.residentBytes - before.residentBytes,
+                                       after.heapBytes - before.heapBytes);
+        state.counters["MB_counted"] = counted / MB;
+        state.counters["MB_heap_growth"] = (after.heapBytes - before.heapBytes) / MB;
+        state.counters["MB_resident_growth"] = (after.residentBytes - before.residentBytes) / MB;
+        state.counters["MB_growth"] = growth / MB;
+        state.counters["growth_per_counted"] = counted > 0 ? growth / counted : 0;
+        state.counters["actions_kept"] = double(history->undoDepth());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -269,8 +328,15 @@ int main(int argc, char** argv) {
     bench::add("BM_HistoryMemoryOf1000Strokes", BM_HistoryMemoryOf1000Strokes)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    bench::add("BM_HistoryMemoryOf10000Strokes", BM_HistoryMemoryOf10000Strokes)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     return bench::runBenchmarks(
         argc, argv,
         {{"stroke_with_undo", "BM_WholeStroke/1", "BM_WholeStrokeScribble", 1.30},
-         {"stroke_press_and_release", "BM_WholeStroke/1", "BM_WholeStroke/0", 1.30}});
+         {"stroke_press_and_release", "BM_WholeStroke/1", "BM_WholeStroke/0", 1.30}},
+        {{"history_growth_per_counted", "BM_HistoryMemoryOf10000Strokes", "growth_per_counted",
+          1.25, "x"},
+         {"history_growth_10000_strokes", "BM_HistoryMemoryOf10000Strokes", "MB_growth", 100.0,
+          " MB"}});
 }

@@ -22,6 +22,9 @@
 
 #include <unistd.h>
 
+#include <map>
+#include <memory>
+
 using namespace talven;
 using namespace talven::toolkit;
 
@@ -44,6 +47,46 @@ Setup& setup() {
     return instance;
 }
 
+// The page's database with `rows` other admissions, each with its patient, master record,
+// address, history, vital signs and an image row (without the picture): a hospital's tables after
+// some years, which the report's query reads through its indexes, or scans without them.
+struct ScaledSetup : Setup {
+    bool seeded = false;
+    explicit ScaledSetup(int rows) {
+        const QString numbers = QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT "
+                                               "k + 1 FROM n WHERE k < %1) ")
+                                    .arg(rows);
+        seeded = true;
+        for (const char* fill :
+             {"INSERT INTO patient_data.tbpatient (idnum, hospnum) %1 SELECT 'X' || k, 'HX' || k "
+              "FROM n",
+              "INSERT INTO patient_data.tbmaster (hospnum, lastname, firstname, middlename, "
+              "HouseStreet, Barangay, ZipCode) %1 SELECT 'HX' || k, 'LAST', 'FIRST', 'MIDDLE', "
+              "'1 Street', 'Barangay', 'Z' || (k % 5000) FROM n",
+              "INSERT INTO Build_File.tbCoAddress (ZipCode, Town, Province) %1 SELECT 'Z' || k, "
+              "'Town', 'Province' FROM n WHERE k < 5000",
+              "INSERT INTO patient_data.tbpatienthistory (idnum, AdmDiagnosis) %1 SELECT 'X' || k, "
+              "'Diagnosis' FROM n",
+              "INSERT INTO station.tbNurseVitalSigns (idnum, TransDate, BP, PulseRate, RespRate) "
+              "%1 SELECT 'X' || k, '2026-12-01 08:00:00', '120/80', '80', '16' FROM n",
+              "INSERT INTO patient_data.tbpatientimage (HospNum, IDNum, DoctorID, TransDate, "
+              "FileName, FileType, FileSize, imgnote) %1 SELECT 'HX' || k, 'X' || k, 'DR-1', "
+              "'2026-12-01 08:00:00', 'FB', 'image/jpg', 100, 'Photo' FROM n"}) {
+            seeded = seeded && db.run(QString::fromLatin1(fill).arg(numbers));
+        }
+        seeded = seeded && db.run(QStringLiteral("ANALYZE"));
+    }
+};
+
+ScaledSetup& scaledSetup(int rows) {
+    static std::map<int, std::unique_ptr<ScaledSetup>> setups;
+    std::unique_ptr<ScaledSetup>& made = setups[rows];
+    if (!made) {
+        made = std::make_unique<ScaledSetup>(rows);
+    }
+    return *made;
+}
+
 void removeFiles(const QString& folder) {
     QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
@@ -51,8 +94,8 @@ void removeFiles(const QString& folder) {
     }
 }
 
-void BM_PrintPageToPdf(benchmark::State& state) {
-    Setup& s = setup();
+void printPages(benchmark::State& state, Setup& s) {
+    lendDatabase(s.db);
     auto backend = std::make_unique<PdfPrinterBackend>(s.out.path(), QPageSize(QPageSize::Letter));
     PdfPrinterBackend* pdf = backend.get();
     auto previous = Printer().setBackend(std::move(backend));
@@ -81,6 +124,20 @@ void BM_PrintPageToPdf(benchmark::State& state) {
     }
     state.counters["pdf_bytes"] = double(bytes);
     Printer().setBackend(std::move(previous));
+}
+
+void BM_PrintPageToPdf(benchmark::State& state) {
+    printPages(state, setup());
+}
+
+// The same page with the hospital's tables at 10^4 and 10^6 rows.
+void BM_PrintPageAtRows(benchmark::State& state) {
+    ScaledSetup& s = scaledSetup(int(state.range(0)));
+    if (!s.seeded) {
+        state.SkipWithError("the tables were not filled");
+        return;
+    }
+    printPages(state, s);
 }
 
 // The same page drawn straight onto a PDF/A writer, its file handled as the measured side
@@ -163,6 +220,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::add("BM_RawPdfPage", BM_RawPdfPage)->Unit(benchmark::kMillisecond);
     bench::add("BM_PrintPageToPdf", BM_PrintPageToPdf)->Unit(benchmark::kMillisecond);
-    return bench::runBenchmarks(
-        argc, argv, {{"print_page_to_pdf", "BM_PrintPageToPdf", "BM_RawPdfPage", 1.25}});
+    bench::add("BM_PrintPageAtRows", BM_PrintPageAtRows)
+        ->Arg(10000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond);
+    return bench::runBenchmarks(argc, argv,
+                                {{"print_page_to_pdf", "BM_PrintPageToPdf", "BM_RawPdfPage", 1.25},
+                                 {"print_page_at_a_million_rows", "BM_PrintPageAtRows/1000000",
+                                  "BM_PrintPageAtRows/10000", 1.20}});
 }

@@ -4,7 +4,8 @@
 // 1000 x 752 canvas over an existing row (finding the key columns, asking nothing, updating in
 // its own transaction and reading the key columns back) against encoding the bitmap, writing the
 // scratch file and one prepared UPDATE of the row; and the save's find of the key columns
-// against a find that reads the whole row, stored image included.
+// against a find that reads the whole row, stored image included; and the same save with the
+// image history's triggers on against it with them off.
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "platform/toolkit/colors.h"
@@ -13,12 +14,17 @@
 #include "support/goals.h"
 #include "support/sample_diagram.h"
 
+#include "platform/data/sqlite_functions.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -29,36 +35,30 @@ using namespace talven::toolkit;
 
 namespace {
 
+// A database and the editor window that saves to it: a window keeps the rows it wrote, and a
+// window of one database would find another's rows changed by "another workstation".
 struct Backend {
     std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<frmAnatomicalDiagram> form;
     bool ok = false;
 };
 
-frmAnatomicalDiagram* shownForm = nullptr;
-Backend backends[2];
+// SQLite, PostgreSQL, and SQLite with the image history (SQLite cannot turn triggers off).
+Backend backends[3];
 
-frmAnatomicalDiagram& form() {
-    static frmAnatomicalDiagram* instance = [] {
-        auto* shown = new frmAnatomicalDiagram();
-        objAD()->mvarDepartment = QStringLiteral("XX");
-        objAD()->mvarIdNum = QStringLiteral("A1");
-        objAD()->setFrontBack(QStringLiteral("FB"));
-        objAD()->setSide(QStringLiteral("SIDE"));
-        shown->Show();
-        if (!QTest::qWaitForWindowExposed(shown)) {
-            qFatal("the editor window was not shown");
-        }
-        const QImage picture = bench::sampleDiagram();
-        shown->Picture1->PaintPicture(StdPicture(picture), 0, 0, shown->Picture1->ScaleWidth(),
-                                      shown->Picture1->ScaleHeight());
-        shownForm = shown;
-        return shown;
-    }();
-    return *instance;
+// The image history as a DBA installs it on the embedded database.
+bool installSqliteHistory(TestDatabase& db) {
+    QFile file(QStringLiteral(TALVEN_SOURCE_DIR "/storage/sql/image_history.sqlite.sql"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    talven::data::registerSqliteFunctions(db.db());
+    sqlite3* handle = *static_cast<sqlite3* const*>(db.db().driver()->handle().constData());
+    return sqlite3_exec(handle, file.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-Backend& backend(TestDatabase::Kind kind) {
-    Backend& b = backends[kind == TestDatabase::Kind::Sqlite ? 0 : 1];
+Backend& backend(TestDatabase::Kind kind, bool history = false) {
+    Backend& b = backends[kind == TestDatabase::Kind::Postgres ? 1 : history ? 2 : 0];
     if (!b.db) {
         if (kind == TestDatabase::Kind::Postgres &&
             TestDatabase::postgresConnectionString().isEmpty()) {
@@ -66,26 +66,59 @@ Backend& backend(TestDatabase::Kind kind) {
         }
         b.db = std::make_unique<TestDatabase>(kind);
         b.ok = b.db->ok() && storeImage(*b.db, "A1", "FB", bench::sampleDiagram()) &&
-               storeImage(*b.db, "A1", "SIDE", bench::sampleDiagram());
+               storeImage(*b.db, "A1", "SIDE", bench::sampleDiagram()) &&
+               // The raw update's own row: its writes are not the window's to be asked about.
+               storeImage(*b.db, "A1", "RAW", bench::sampleDiagram());
+        if (b.ok && history && kind == TestDatabase::Kind::Sqlite) {
+            b.ok = installSqliteHistory(*b.db);
+        }
     }
     return b;
 }
 
-TestDatabase* use(benchmark::State& state, TestDatabase::Kind kind) {
-    Backend& b = backend(kind);
+// The test server has the history installed; its trigger is turned on or off for the run.
+TestDatabase* use(benchmark::State& state, TestDatabase::Kind kind, bool history = false) {
+    Backend& b = backend(kind, history);
     if (!b.ok) {
         state.SkipWithError("no database of this kind for the run");
+        return nullptr;
+    }
+    if (kind == TestDatabase::Kind::Postgres &&
+        !b.db->run(QStringLiteral("ALTER TABLE patient_data.tbpatientimage %1 TRIGGER "
+                                  "tbpatientimage_keep_history")
+                       .arg(history ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")))) {
+        state.SkipWithError("the image history's trigger could not be switched");
         return nullptr;
     }
     lendDatabase(*b.db);
     return b.db.get();
 }
 
-void saveImageUpdate(benchmark::State& state, TestDatabase::Kind kind) {
-    if (!use(state, kind)) {
+// The window of the database in use, shown with the sample diagram on its front canvas.
+frmAnatomicalDiagram& form(TestDatabase::Kind kind, bool history = false) {
+    Backend& b = backend(kind, history);
+    if (!b.form) {
+        b.form = std::make_unique<frmAnatomicalDiagram>();
+        objAD()->mvarDepartment = QStringLiteral("XX");
+        objAD()->mvarIdNum = QStringLiteral("A1");
+        objAD()->setFrontBack(QStringLiteral("FB"));
+        objAD()->setSide(QStringLiteral("SIDE"));
+        b.form->Show();
+        if (!QTest::qWaitForWindowExposed(b.form.get())) {
+            qFatal("the editor window was not shown");
+        }
+        const QImage picture = bench::sampleDiagram();
+        b.form->Picture1->PaintPicture(StdPicture(picture), 0, 0, b.form->Picture1->ScaleWidth(),
+                                       b.form->Picture1->ScaleHeight());
+    }
+    return *b.form;
+}
+
+void saveImageUpdate(benchmark::State& state, TestDatabase::Kind kind, bool history = false) {
+    if (!use(state, kind, history)) {
         return;
     }
-    frmAnatomicalDiagram& f = form();
+    frmAnatomicalDiagram& f = form(kind, history);
     for (auto _ : state) {
         SaveImage(f, f.Picture1, QStringLiteral("FB"), QStringLiteral("DR-7"));
         if (f.blnSaveOK != True) {
@@ -99,12 +132,12 @@ void rawUpdate(benchmark::State& state, TestDatabase::Kind kind) {
     if (!db) {
         return;
     }
-    frmAnatomicalDiagram& f = form();
+    frmAnatomicalDiagram& f = form(kind);
     const QString path = f.strDrive + QStringLiteral("/temp/raw.bmp");
     QSqlQuery update(db->db());
     update.prepare(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
                                   "TransDate = ?, PatImage = ? WHERE IDNum = 'A1' AND FileName = "
-                                  "'FB'"));
+                                  "'RAW'"));
     for (auto _ : state) {
         QByteArray bitmap;
         QBuffer buffer(&bitmap);
@@ -166,6 +199,9 @@ int main(int argc, char** argv) {
                                           [k](benchmark::State& st) { rawUpdate(st, k); }));
         keep(benchmark::RegisterBenchmark(("BM_SaveImageUpdate/" + s).c_str(),
                                           [k](benchmark::State& st) { saveImageUpdate(st, k); }));
+        keep(benchmark::RegisterBenchmark(
+            ("BM_SaveImageUpdateWithHistory/" + s).c_str(),
+            [k](benchmark::State& st) { saveImageUpdate(st, k, true); }));
         keep(benchmark::RegisterBenchmark(("BM_FindWholeRow/" + s).c_str(),
                                           [k](benchmark::State& st) { find(st, k, "*"); }));
         keep(benchmark::RegisterBenchmark(
@@ -173,19 +209,22 @@ int main(int argc, char** argv) {
             [k](benchmark::State& st) { find(st, k, "TransDate, DoctorID"); }));
         goals.push_back(
             {"save_over_stored_" + s, "BM_SaveImageUpdate/" + s, "BM_RawUpdate/" + s, 2.0});
+        // Keeping the replaced image in the history costs a save less than a third more.
+        goals.push_back({"save_with_history_" + s, "BM_SaveImageUpdateWithHistory/" + s,
+                         "BM_SaveImageUpdate/" + s, 1.3});
         // The find of a save reads only the key columns: far less than the whole row.
         goals.push_back(
             {"find_key_columns_" + s, "BM_FindKeyColumns/" + s, "BM_FindWholeRow/" + s, 0.5});
     }
     bench::runBenchmarks(argc, argv, goals);
     objAD()->setUser(nullptr);
-    // The window and the databases go while the application still exists.
-    if (shownForm) {
-        shownForm->Unload();
-        QCoreApplication::processEvents();
-        delete shownForm;
-    }
+    // The windows and the databases go while the application still exists.
     for (Backend& b : backends) {
+        if (b.form) {
+            b.form->Unload();
+            QCoreApplication::processEvents();
+            b.form.reset();
+        }
         b.db.reset();
     }
     return 0;

@@ -1,14 +1,17 @@
 #include "demo_database.h"
 
+#include "platform/data/sqlite_functions.h"
 #include "platform/os/private_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <cerrno>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +29,10 @@ const char* const Schema[] = {
     "CREATE TABLE IF NOT EXISTS patient_data.tbmaster (hospnum TEXT PRIMARY KEY, lastname TEXT,"
     " firstname TEXT, middlename TEXT, HouseStreet TEXT, Barangay TEXT, ZipCode TEXT)",
     "CREATE TABLE IF NOT EXISTS patient_data.tbpatienthistory (idnum TEXT, AdmDiagnosis TEXT)",
+    "CREATE INDEX IF NOT EXISTS patient_data.ix_tbpatienthistory_idnum ON tbpatienthistory (idnum)",
     "CREATE TABLE IF NOT EXISTS station.tbNurseVitalSigns (idnum TEXT, TransDate DATETIME,"
     " BP TEXT, PulseRate TEXT, RespRate TEXT)",
+    "CREATE INDEX IF NOT EXISTS station.ix_tbNurseVitalSigns_idnum ON tbNurseVitalSigns (idnum)",
     "CREATE TABLE IF NOT EXISTS Build_File.tbCoAddress (ZipCode TEXT PRIMARY KEY, Town TEXT,"
     " Province TEXT)",
 };
@@ -82,6 +87,27 @@ bool seed(QSqlDatabase& db, QString* error) {
         return false;
     }
     db.commit();
+    return true;
+}
+
+// The image history keeps every replaced or deleted drawing, as a hospital's database would.
+// Its script holds triggers, whose bodies have semicolons of their own, so SQLite runs it whole.
+bool installImageHistory(QSqlDatabase& db, QString* error) {
+    QFile script(QStringLiteral(":/demo/image_history.sqlite.sql"));
+    if (!script.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("the image history's script is missing from the demo");
+        return false;
+    }
+    const QByteArray text = script.readAll();
+    const QVariant native = db.driver()->handle();
+    sqlite3* handle = *static_cast<sqlite3* const*>(native.constData());
+    char* message = nullptr;
+    if (sqlite3_exec(handle, text.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = QStringLiteral("the image history could not be installed: %1")
+                     .arg(QString::fromUtf8(message ? message : "unknown error"));
+        sqlite3_free(message);
+        return false;
+    }
     return true;
 }
 
@@ -143,6 +169,12 @@ QSqlDatabase openDemoDatabase(const QString& dataDir, QString* error) {
         if (!run(db, QString::fromLatin1(statement), {}, error)) {
             return {};
         }
+    }
+    // The triggers call functions SQLite does not have; the component registers them too on
+    // the connection it is lent, this makes the demo's own connection complete by itself.
+    talven::data::registerSqliteFunctions(db);
+    if (!installImageHistory(db, error)) {
+        return {};
     }
     if (!seed(db, error)) {
         return {};

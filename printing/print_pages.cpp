@@ -54,7 +54,9 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
     if (form.LoadPatientDetails(fileName)) {
         PrinterObject& printer = Printer();
         const QString employeeName = oneLineText(readEmployeeName());
-        printer.setDocumentInfo(reportDocumentInfo(form, employeeName));
+        const QString version =
+            printableText(oneLineText(storedVersionText(form.storedRowSeen(fileName))));
+        printer.setDocumentInfo(reportDocumentInfo(form, employeeName, version));
         QStringList missing;
         for (const QString& text : {form.strPatientName, form.strAddress, form.strAllegedCase,
                                     form.strBP, form.strHR, form.strRR, employeeName}) {
@@ -64,7 +66,7 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
         const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
         printer.PaintPicture(page.view.canvas->Picture(), printer.CurrentX(), printer.CurrentY(),
                              float(box.width()), float(box.height()));
-        printPreparedBy(printer, printableText(employeeName));
+        printVersionLine(printer, version, printPreparedBy(printer, printableText(employeeName)));
         printer.EndDoc();
         form.tellUnprintableCharacters(missing);
     } else {

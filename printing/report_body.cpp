@@ -28,7 +28,7 @@ QSizeF diagramBox(PrinterObject& printer, float x, float y) {
     return QSizeF(BoxWidth * scale, BoxHeight * scale);
 }
 
-void printPreparedBy(PrinterObject& printer, const QString& employeeName) {
+float printPreparedBy(PrinterObject& printer, const QString& employeeName) {
     printer.setCurrentY(PreparedByY);
     printer.setCurrentX(4000);
     printer.Print(QStringLiteral("PREPARED BY:"));
@@ -39,11 +39,13 @@ void printPreparedBy(PrinterObject& printer, const QString& employeeName) {
     const int lines = std::max(1, int((foot - PreparedByY) / printer.TextHeight(employeeName)));
     const FittedItem name = fitItem(printer, QString(), employeeName, size,
                                     printer.Width() - RightMargin - 8000, lines);
-    printItem(printer, name, 8000, PreparedByY);
+    const float under = printItem(printer, name, 8000, PreparedByY);
     printer.setFontSize(size);
+    return std::max(under, float(PreparedByY + printer.TextHeight(QStringLiteral("PREPARED BY:"))));
 }
 
-DocumentInfo reportDocumentInfo(const frmAnatomicalDiagram& form, const QString& employeeName) {
+DocumentInfo reportDocumentInfo(const frmAnatomicalDiagram& form, const QString& employeeName,
+                                const QString& version) {
     const QString admission = objAD()->mvarIdNum;
     DocumentInfo info;
     info.title = QStringLiteral("Medical Examination Report");
@@ -53,7 +55,11 @@ DocumentInfo reportDocumentInfo(const frmAnatomicalDiagram& form, const QString&
                             form.dtExamDate.isValid()
                                 ? form.dtExamDate.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                 : QStringLiteral("on an unrecorded date"));
+    if (!version.isEmpty()) {
+        info.subject += QStringLiteral("; ") + version;
+    }
     info.keywords = {form.strPatientName, admission};
+    info.version = version;
     info.describedDate = form.dtExamDate;
     return info;
 }

@@ -5,10 +5,12 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace talven {
 
 class frmAnatomicalDiagram;
+struct StoredRow;
 
 // The page's right margin, one inch inside the paper's edge: no text of the report passes it.
 inline constexpr double RightMargin = 1440;
@@ -53,12 +55,22 @@ QSizeF diagramBox(toolkit::PrinterObject& printer, float x, float y);
 QString printableText(const QString& text, QStringList* missing = nullptr);
 
 // The "PREPARED BY:" line with the employee's name, which is drawn smaller and continues below,
-// down to the foot of the printable area, when it would pass the page's right margin.
-void printPreparedBy(toolkit::PrinterObject& printer, const QString& employeeName);
+// down to the foot of the printable area, when it would pass the page's right margin. Returns
+// the Y under its last line.
+float printPreparedBy(toolkit::PrinterObject& printer, const QString& employeeName);
+
+// Which stored version a page shows: "Stored version saved 26 Dec 2026 10:15:03 by DR-2" from
+// the row's TransDate and DoctorID; empty when the window knows no stored row.
+QString storedVersionText(const std::optional<StoredRow>& row);
+
+// The version line in a small font at X 4000, just under underY (the page's last line), and
+// within the printable area; nothing for an empty text. Moves nothing else of the page.
+void printVersionLine(toolkit::PrinterObject& printer, const QString& text, float underY);
 
 // The report page's document information: its title, the patient, the admission, the
 // examination and who prepared it.
+// The version text, when there is one, is its version too.
 toolkit::DocumentInfo reportDocumentInfo(const frmAnatomicalDiagram& form,
-                                         const QString& employeeName);
+                                         const QString& employeeName, const QString& version = {});
 
 } // namespace talven

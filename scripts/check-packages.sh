@@ -15,6 +15,16 @@ if [ -e /etc/xdg/talven-com ] ||
     echo "check-packages.sh is for a fresh machine: the packages or /etc/xdg/talven-com are here"
     exit 1
 fi
+# A check that fails leaves the machine as it found it (no packages, no machine-wide registry),
+# so that it can run again.
+undo_on_failure() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        dpkg -P talven-demo libprjtalvendll-dev libprjtalvendll1 talven-regsvr >/dev/null 2>&1 || true
+        rm -rf /etc/xdg/talven-com /tmp/talven-foreign-registry
+    fi
+}
+trap undo_on_failure EXIT
 scripts/install-package-deps.sh
 # Other programs' entries in the machine-wide registry are kept byte for byte.
 foreign='[CLSID\{0BADF00D-0000-0000-0000-000000000001}\InprocServer32]

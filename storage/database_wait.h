@@ -7,12 +7,11 @@
 
 namespace talven {
 
-// The busy pointer over the whole application while a statement may wait on the database.
-// The window thread takes no events from the window system meanwhile, so input stays queued in
-// its order, untouched (a pump that held back only the input let the keyboard's modifier state
-// run ahead of the queued keys, and an Alt+X typed during a save lost its Alt); instead the
-// windows are redrawn from their own contents every 100 ms, so one uncovered meanwhile is shown
-// again. The pointer comes back when the wait ends.
+// The busy pointer over the whole application while a statement may wait on the database. The
+// window keeps answering meanwhile: the window system's events are handled in their order as
+// they come (a stroke on a canvas is drawn and shown at once; the keys keep their modifiers),
+// while the window's command guard holds back a second command until the running one has
+// ended. The pointer comes back when the wait ends.
 class DatabaseWait {
 public:
     DatabaseWait();

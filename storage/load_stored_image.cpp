@@ -114,6 +114,10 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                           .arg(view),
                       [&] { stream.SaveToFile(file.path(), adSaveCreateOverWrite); });
         file.markWritten();
+        // The image read from the database is in the file now: let it go before the file is
+        // read back and decoded, so a large image is not held three times at once.
+        stream.Close();
+        rs.Close();
 
         try {
             target->setPicture(toolkit::LoadPicture(file.path()));
@@ -131,8 +135,6 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         }
 
         file.Kill();
-        rs.Close();
-        stream.Close();
         form.rememberStoredRow(fileName, row);
         return true;
     } catch (...) {

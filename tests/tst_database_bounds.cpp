@@ -1,7 +1,7 @@
 // Every wait on the database is bounded on this side, whatever the server or the network does:
 // a PostgreSQL backend stopped with SIGSTOP in the middle of a statement, a network that stops
 // carrying the connection's packets. The command's statements share one limit, the window
-// keeps redrawing while it waits, and the host's session settings stay as the host set them.
+// answers while it waits, and the host's session settings stay as the host set them.
 #include "platform/data/connection.h"
 #include "platform/os/system_directory.h"
 #include "platform/toolkit/colors.h"
@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -182,6 +184,39 @@ private:
     std::atomic<bool> stopped_ = false;
 };
 
+// Queues a stroke for the canvas from another thread once the backend is stopped, as the window
+// system queues the physician's input while the window thread waits; then runs afterwards.
+class StrokeDuringWait {
+public:
+    StrokeDuringWait(QWidget* canvas, const BackendStopper& stopper, QList<QPointF> points,
+                     std::function<void()> afterwards = {})
+        : thread_([canvas, &stopper, points, afterwards] {
+              QElapsedTimer waited;
+              waited.start();
+              while (!stopper.stopped() && waited.elapsed() < 10000) {
+                  QThread::msleep(5);
+              }
+              const auto post = [canvas](QEvent::Type type, QPointF twips, Qt::MouseButton button,
+                                         Qt::MouseButtons buttons) {
+                  const QPointF local(twips.x() / 15, twips.y() / 15);
+                  QCoreApplication::postEvent(
+                      canvas, new QMouseEvent(type, local, local, button, buttons, Qt::NoModifier));
+              };
+              post(QEvent::MouseButtonPress, points.first(), Qt::LeftButton, Qt::LeftButton);
+              for (const QPointF& point : points.mid(1)) {
+                  post(QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+              }
+              post(QEvent::MouseButtonRelease, points.last(), Qt::LeftButton, Qt::NoButton);
+              if (afterwards) {
+                  afterwards();
+              }
+          }) {}
+    ~StrokeDuringWait() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
 // A TCP proxy on loopback between the editor and the server; paused, it stops carrying bytes
 // either way (they wait, as packets a network drops and sends again), and new connections get
 // no answer either.
@@ -295,16 +330,47 @@ protected:
     }
 };
 
+// When the canvas first painted after a stroke's release, in milliseconds on the clock given.
+class StrokeSeen : public QObject {
+public:
+    StrokeSeen(QWidget* canvas, const QElapsedTimer& clock) : clock_(clock) {
+        canvas->installEventFilter(this);
+    }
+    qint64 paintedAt = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            released_ = true;
+        } else if (event->type() == QEvent::Paint && released_ && paintedAt < 0) {
+            paintedAt = clock_.elapsed();
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+    bool released_ = false;
+};
+
+QImage rgb(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 // The first message box shown, with the milliseconds from start to its showing.
 struct TimedMessages {
     QElapsedTimer clock;
     QList<QPair<qint64, QString>> shown;
     QList<int> answers;
+    std::function<void()> onShown;
     MsgBoxResponder previous;
     TimedMessages() {
         clock.start();
         previous = setMsgBoxResponder([this](const MsgBoxRequest& request) {
             shown.append({clock.elapsed(), request.prompt});
+            if (onShown) {
+                onShown();
+            }
             return answers.isEmpty() ? vbOK : answers.takeFirst();
         });
     }
@@ -355,8 +421,9 @@ private slots:
     }
 
     // The backend stopped in each statement of a Save: the time-limit message comes within the
-    // limit and a second while the window keeps redrawing, nothing is written, the drawing
-    // and its draft stay, and once the backend runs again the next Save stores the drawing.
+    // limit and a second, a stroke drawn meanwhile is shown at once, nothing is written, the
+    // drawing and its draft stay, and once the backend runs again the next Save stores the
+    // drawing with that stroke.
     void saveWithTheBackendStopped_data() {
         QTest::addColumn<QStringList>("locks");
         QTest::addColumn<QString>("statement");
@@ -399,12 +466,18 @@ private slots:
         const QImage drawn = fx.form.Picture1->raster();
         QTRY_VERIFY_WITH_TIMEOUT(draftFiles() > 0, 5000);
 
-        PaintCounter painted(fx.form.Picture1);
         BackendStopper stopper(pid, locks, statement);
         QVERIFY2(stopper.error.isEmpty(), qPrintable(stopper.error));
+        QImage shownWhenTold;
         {
             TimedMessages messages;
-            fx.form.cmdSave->click();
+            StrokeSeen seen(fx.form.Picture1, messages.clock);
+            messages.onShown = [&] { shownWhenTold = fx.form.Picture1->raster(); };
+            {
+                const StrokeDuringWait during(fx.form.Picture1, stopper,
+                                              {{6000, 1500}, {3500, 3500}, {1500, 6000}});
+                fx.form.cmdSave->click();
+            }
             QVERIFY(stopper.stopped());
             QCOMPARE(messages.shown.size(), 1);
             QVERIFY2(messages.shown[0].second.startsWith(
@@ -414,10 +487,13 @@ private slots:
                      qPrintable(messages.shown[0].second));
             QVERIFY2(messages.shown[0].first <= LimitSeconds * 1000 + MarginMs,
                      qPrintable(QString::number(messages.shown[0].first)));
-            // Redrawn every 100 ms or so while it waited.
-            QVERIFY2(painted.paints >= 5, qPrintable(QString::number(painted.paints)));
+            // The stroke sent while the backend was stopped was drawn and painted while the
+            // database kept the window waiting, long before the limit passed.
+            QVERIFY2(seen.paintedAt >= 0 && seen.paintedAt < LimitSeconds * 1000 - 500,
+                     qPrintable(QString::number(seen.paintedAt)));
         }
-        QCOMPARE(fx.form.Picture1->raster(), drawn);
+        QVERIFY(shownWhenTold != drawn);
+        QCOMPARE(fx.form.Picture1->raster(), shownWhenTold);
         QCOMPARE(fx.form.blnChangedFB, True);
         QCOMPARE(fx.form.blnDirty, True);
         QVERIFY(draftFiles() > 0);
@@ -433,6 +509,68 @@ private slots:
         const auto stored = storedRows(db, QStringLiteral("FB"));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-TEST"));
+        QImage bitmap;
+        QVERIFY(bitmap.loadFromData(stored[0][1].toByteArray(), "BMP"));
+        QCOMPARE(rgb(bitmap), rgb(shownWhenTold));
+        QCOMPARE(fx.form.blnDirty, False);
+    }
+
+    // A stroke drawn while the write waits on a backend stopped for less than the limit is drawn
+    // at once, yet the write holds the image as it was read: the save ends without a message,
+    // the stroke stays unsaved, and the next Save stores it.
+    void strokeDuringAWaitThatEnds() {
+        REQUIRE_SERVER();
+        TestDatabase db(TestDatabase::Kind::Postgres);
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        OwnConnection own(OwnConnection::connectionStringOf(db, LimitSeconds));
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        const int pid = backendPid(own.object->connection());
+        QVERIFY(pid > 0);
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"));
+        QVERIFY(fx.ok);
+        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        const QImage read = fx.form.Picture1->raster();
+
+        BackendStopper stopper(
+            pid, {QStringLiteral("LOCK TABLE patient_data.tbpatientimage IN SHARE MODE")},
+            QStringLiteral("INSERT"));
+        QVERIFY2(stopper.error.isEmpty(), qPrintable(stopper.error));
+        {
+            TimedMessages messages;
+            StrokeSeen seen(fx.form.Picture1, messages.clock);
+            {
+                BackendStopper* const toResume = &stopper;
+                const StrokeDuringWait during(fx.form.Picture1, stopper,
+                                              {{6000, 1500}, {3500, 3500}, {1500, 6000}},
+                                              [toResume] {
+                                                  QThread::msleep(700);
+                                                  toResume->resume();
+                                              });
+                fx.form.cmdSave->click();
+            }
+            QCOMPARE(messages.shown, (QList<QPair<qint64, QString>>()));
+            QVERIFY2(seen.paintedAt >= 0 && seen.paintedAt < 700,
+                     qPrintable(QString::number(seen.paintedAt)));
+        }
+        stopper.join();
+        const QImage withStroke = fx.form.Picture1->raster();
+        QVERIFY(withStroke != read);
+        auto stored = storedRows(db, QStringLiteral("FB"));
+        QCOMPARE(stored.size(), 1);
+        QImage bitmap;
+        QVERIFY(bitmap.loadFromData(stored[0][1].toByteArray(), "BMP"));
+        QCOMPARE(rgb(bitmap), rgb(read));
+        QCOMPARE(fx.form.blnChangedFB, True);
+        QCOMPARE(fx.form.blnDirty, True);
+
+        MessageRecorder messages;
+        fx.form.cmdSave->click();
+        QCOMPARE(messages.prompts(), QStringList());
+        stored = storedRows(db, QStringLiteral("FB"));
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(bitmap.loadFromData(stored[0][1].toByteArray(), "BMP"));
+        QCOMPARE(rgb(bitmap), rgb(withStroke));
+        QCOMPARE(fx.form.blnChangedFB, False);
         QCOMPARE(fx.form.blnDirty, False);
     }
 
@@ -484,7 +622,8 @@ private slots:
     }
 
     // The backend stopped in the report's query: the print command ends with the time-limit
-    // message within the limit and a second, the window redrawing meanwhile, nothing printed;
+    // message within the limit and a second, the canvas repainting meanwhile as it is asked to
+    // (as when it is uncovered), nothing printed;
     // once the backend runs again the page prints.
     void reportWithTheBackendStopped() {
         REQUIRE_SERVER();
@@ -508,6 +647,11 @@ private slots:
         QVERIFY(fx.ok);
         PrinterRecording printer;
         PaintCounter painted(fx.form.Picture1);
+        QTimer uncovered;
+        uncovered.setInterval(100);
+        QObject::connect(&uncovered, &QTimer::timeout, fx.form.Picture1,
+                         [&fx] { fx.form.Picture1->update(); });
+        uncovered.start();
         {
             BackendStopper stopper(
                 pid,

@@ -7,9 +7,14 @@
 
 #include "editor/history/canvas_history.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <malloc.h>
+
 #include <functional>
+#include <memory>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -461,6 +466,39 @@ private slots:
         QCOMPARE(history.undoDepth(), size_t(2));
         QCOMPARE(history.bytes(), 2 * one);
         QVERIFY(!history.canRedo());
+    }
+
+    // The cap bounds real memory only as far as what the history counts is what it holds: the
+    // allocator's bytes in use grow by about the count over many small strokes, each of which
+    // keeps a few compressed patches.
+    void countedBytesAreWhatIsHeld() {
+        const auto heapInUse = [] {
+            const struct mallinfo2 heap = mallinfo2();
+            return double(heap.uordblks) + double(heap.hblkhd);
+        };
+        QImage raster(1000, 752, QImage::Format_RGB32);
+        raster.fill(Qt::white);
+        QPainter painter(&raster);
+        const double before = heapInUse();
+        auto history = std::make_unique<history::CanvasHistory>();
+        for (int i = 0; i < 2000; ++i) {
+            history->begin(raster, {});
+            painter.setPen(QPen(QColor::fromHsv(i % 360, 255, 200), 2));
+            const QPointF from((i * 37) % 600, (i * 53) % 700);
+            for (int k = 0; k < 20; ++k) {
+                painter.drawLine(from + QPointF(k * 10, (k % 2) * 6),
+                                 from + QPointF(k * 10 + 10, ((k + 1) % 2) * 6));
+            }
+            history->commit(raster);
+        }
+        const double growth = heapInUse() - before;
+        if (growth <= 0) {
+            QSKIP("the allocator reports no bytes in use (a sanitizer's allocator)");
+        }
+        const double counted = double(history->bytes());
+        QVERIFY(counted > 0);
+        QVERIFY2(growth <= 1.25 * counted && counted <= 1.25 * growth,
+                 qPrintable(QStringLiteral("held %1 bytes, counted %2").arg(growth).arg(counted)));
     }
 
     // After a save the flags an action found no longer describe the stored image: its undo

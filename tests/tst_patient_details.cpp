@@ -172,6 +172,47 @@ private slots:
         QVERIFY(!form.LoadPatientDetails("F'B"));
     }
 
+    // The report's query reaches every table through an index on the column it joins on, so a
+    // page takes as long at a million admissions as at a thousand: no table is read whole. The
+    // server is told not to scan where it could do otherwise, as it would on large tables.
+    void queryReadsThroughIndexes_data() { addBackends(); }
+    void queryReadsThroughIndexes() {
+        OPEN_BACKEND(db);
+        const bool sqlite = backend == TestDatabase::Kind::Sqlite;
+        QString statement = patientDetailsStatement(false);
+        QStringList plan;
+        QSqlQuery query(db.db());
+        if (sqlite) {
+            QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement));
+            query.addBindValue(QStringLiteral("A1"));
+            query.addBindValue(QStringLiteral("FB"));
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            while (query.next()) {
+                plan << query.value(3).toString();
+            }
+        } else {
+            // Constants of the test in place of the parameters: EXPLAIN of a statement with
+            // unbound parameters has no types for them.
+            statement.replace(statement.indexOf('?'), 1, QStringLiteral("'A1'"));
+            statement.replace(statement.indexOf('?'), 1, QStringLiteral("'FB'"));
+            QVERIFY(db.db().transaction());
+            QVERIFY(query.exec(QStringLiteral("SET LOCAL enable_seqscan = off")));
+            QVERIFY2(query.exec(QStringLiteral("EXPLAIN ") + statement),
+                     qPrintable(query.lastError().text()));
+            while (query.next()) {
+                plan << query.value(0).toString();
+            }
+            query.finish();
+            db.db().rollback();
+        }
+        QVERIFY(!plan.isEmpty());
+        const QRegularExpression wholeTable(sqlite ? QStringLiteral("^SCAN ")
+                                                   : QStringLiteral("Seq Scan"));
+        for (const QString& step : plan) {
+            QVERIFY2(!wholeTable.match(step).hasMatch(), qPrintable(plan.join('\n')));
+        }
+    }
+
     // An unreadable text date prints as an empty date (the embedded database keeps dates as
     // text, so it can hold one).
     void dateThatDoesNotConvert() {

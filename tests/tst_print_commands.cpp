@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(bench.prompts(), QStringList());
         QCOMPARE(bench.jobs().size(), 1);
         const QList<Op> page = bench.jobs().first();
-        QCOMPARE(page.size(), 14);
+        QCOMPARE(page.size(), 15);
         QCOMPARE(page[0].text, QStringLiteral("VELDRA MEDICAL CENTER"));
         QCOMPARE(page[3].text, QStringLiteral("NAME:  DELA ROSA, MARCO  SANTOS"));
         QCOMPARE(page[4].text, QStringLiteral("BP:  120/80"));
@@ -167,6 +167,10 @@ private slots:
         QCOMPARE(page[12].fontSize, 10.0);
         QCOMPARE(page[13].text, QStringLiteral("DR. ELENA MARSH"));
         QCOMPARE(page[13].position, QPointF(8000, 14500));
+        // Under the last line, which row the page shows; this one has no save time.
+        QCOMPARE(page[14].text, QStringLiteral("Stored version (no save time recorded) by DR-1"));
+        QCOMPARE(page[14].position.x(), 4000.0);
+        QVERIFY(page[14].position.y() > 14500 + 150);
         QCOMPARE(bench.printer->operations().last().kind, Op::EndJob);
         // The stored image was reloaded into the canvas, not saved again.
         QCOMPARE(fx.form.Picture1->Picture().image().pixelColor(10, 10), QColor(Qt::blue));
@@ -199,6 +203,43 @@ private slots:
         QCOMPARE(info.keywords, QStringList({QStringLiteral("DELA ROSA, MARCO  SANTOS"),
                                              QStringLiteral("A-TEST-1")}));
         QCOMPARE(info.describedDate, QDateTime(QDate(2026, 12, 22), QTime(9, 35)));
+        QCOMPARE(info.version, QStringLiteral("Stored version (no save time recorded) by DR-1"));
+    }
+
+    // The page names the stored row it shows, by its save time and DoctorID, in one small line
+    // under the employee's name, however many lines the name takes, and within the printable
+    // area; the job's document information says the same. Nothing else moves.
+    void pageSaysWhichVersionItShows_data() {
+        QTest::addColumn<QString>("employee");
+        QTest::newRow("short name") << QStringLiteral("DR. ELENA MARSH");
+        QTest::newRow("name over many lines") << QString(40, u'W').repeated(12);
+    }
+    void pageSaysWhichVersionItShows() {
+        QFETCH(QString, employee);
+        PrintBench bench;
+        QVERIFY2(bench.seed() && bench.store("FB_test", Qt::blue), qPrintable(bench.db.error));
+        QVERIFY(bench.db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET TransDate = "
+                                            "'2026-12-26 10:15:03', DoctorID = 'DR-2'")));
+        lendDatabase(bench.db, QStringLiteral("DR-7"), employee);
+        EditorFixture fx;
+        QVERIFY(fx.ok);
+        click(fx.form.cmdPrintFrontBack);
+
+        QCOMPARE(bench.jobs().size(), 1);
+        const QList<Op> page = bench.jobs().first();
+        const QString version = QStringLiteral("Stored version saved 26 Dec 2026 10:15:03 by DR-2");
+        QCOMPARE(page.last().text, version);
+        QCOMPARE(page[11].position, QPointF(0, 4200));
+        QCOMPARE(page[12].position, QPointF(4000, 14500));
+        double lowest = 0;
+        for (int i = 13; i < page.size() - 1; ++i) {
+            lowest = std::max(lowest, page[i].position.y());
+        }
+        QVERIFY2(page.last().position.y() > lowest, qPrintable(QString::number(lowest)));
+        QVERIFY(page.last().position.y() < Printer().ScaleHeight());
+        QCOMPARE(page.last().fontSize, 7.0);
+        QCOMPARE(bench.printer->jobDocumentInfo().version, version);
+        QVERIFY(bench.printer->jobDocumentInfo().subject.endsWith(version));
     }
 
     // Unsaved drawing is saved with the employee's code, reloaded and printed; it then counts

@@ -125,15 +125,16 @@ namespace {
 
 // One report page as the page routine prints it, into the backend's next file; returns the
 // diagram's box.
-QRectF printReportPage(frmAnatomicalDiagram& form, const QString& employeeName) {
+QRectF printReportPage(frmAnatomicalDiagram& form, const QString& employeeName,
+                       const QString& version = {}) {
     PrinterObject& printer = Printer();
-    printer.setDocumentInfo(reportDocumentInfo(form, employeeName));
+    printer.setDocumentInfo(reportDocumentInfo(form, employeeName, version));
     form.PrintReportHeader();
     const QPointF at(printer.CurrentX(), printer.CurrentY());
     const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
     printer.PaintPicture(StdPicture(framedPicture()), printer.CurrentX(), printer.CurrentY(),
                          float(box.width()), float(box.height()));
-    printPreparedBy(printer, employeeName);
+    printVersionLine(printer, version, printPreparedBy(printer, employeeName));
     printer.EndDoc();
     return QRectF(at, box);
 }
@@ -807,7 +808,9 @@ private slots:
         form.strPatientName = QStringLiteral("O'NEIL & <SONS>, \x01"
                                              "ANA");
         const QDateTime printedFrom = QDateTime::currentDateTime();
-        printReportPage(form, QStringLiteral("DR. ELENA MARSH"));
+        const QString version =
+            QStringLiteral("Stored version saved 26 Dec 2026 10:15:03 by <DR-2>");
+        printReportPage(form, QStringLiteral("DR. ELENA MARSH"), version);
         const QString file = out.backend->files().first();
 
         const QString info = pdf::run("pdfinfo", {"-isodates", file});
@@ -830,6 +833,8 @@ private slots:
         QVERIFY2(xmpValue(xmp, "dc:subject").contains(QStringLiteral("A-2026-0042")),
                  qPrintable(xmp));
         QCOMPARE(xmpValue(xmp, "dc:date"), QStringLiteral("2026-12-22T09:35:00"));
+        QCOMPARE(xmpValue(xmp, "xmpMM:VersionID"), version);
+        QVERIFY2(subject.endsWith(version), qPrintable(subject));
         const QDateTime infoCreated = QDateTime::fromString(created, Qt::ISODate);
         QVERIFY2(infoCreated.isValid(), qPrintable(created));
         // The time the file was made, to the second.

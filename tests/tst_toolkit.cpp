@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace talven::toolkit;
 
 namespace {
@@ -685,6 +688,31 @@ private slots:
             QCOMPARE(error.Number(), number);
             QVERIFY(!error.Description().isEmpty());
         }
+    }
+
+    // The older file at the path is replaced, never written into: a second name for it (a hard
+    // link someone made) keeps what it held, and the new file is the user's alone whatever
+    // the older file's mode.
+    void savePictureReplacesTheOlderFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("saved.jpg"));
+        const QString otherName = dir.filePath(QStringLiteral("other-name"));
+        {
+            QFile older(path);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("older contents");
+        }
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(otherName).constData()) == 0);
+        SavePicture(StdPicture(gradient(9, 4)), path);
+        QFile other(otherName);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("older contents"));
+        struct stat info {};
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QCOMPARE(LoadPicture(path).image().size(), QSize(9, 4));
     }
 
     void savePictureFailureLeavesNoFile() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/no_questions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
@@ -22,6 +24,16 @@ struct Goal {
     double target;
 };
 
+// A target on a figure a benchmark reports as a counter (memory, a ratio of memory): at most
+// `target`, printed with `unit` after the figure.
+struct CounterGoal {
+    std::string name;
+    std::string benchmark;
+    std::string counter;
+    double target;
+    std::string unit;
+};
+
 inline std::string goalLine(const Goal& goal, double ratio) {
     char line[256];
     std::snprintf(line, sizeof line, "goal %s: %.2fx (target %.2fx) %s\n", goal.name.c_str(), ratio,
@@ -30,17 +42,22 @@ inline std::string goalLine(const Goal& goal, double ratio) {
 }
 
 // Console reporter that also prints, after the run, the ratio of each measured benchmark to its
-// baseline by wall time, ending with one line per goal.
+// baseline by wall time (the median of repeated runs), ending with one line per goal.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
-    explicit GoalReporter(std::vector<Goal> goals) : goals_(std::move(goals)) {}
+    explicit GoalReporter(std::vector<Goal> goals, std::vector<CounterGoal> counterGoals = {})
+        : goals_(std::move(goals)), counterGoals_(std::move(counterGoals)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            } else if (run.aggregate_name == "mean") {
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+                const std::string name = withoutFixedIterations(run.benchmark_name());
+                times_[name] = run.GetAdjustedRealTime();
+                for (const auto& [counter, value] : run.counters) {
+                    counters_[name + "|" + counter] = value.value;
+                }
+            } else if (run.aggregate_name == "median") {
+                times_[withoutFixedIterations(run.run_name.str())] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -58,12 +75,39 @@ public:
                 out << "goal " << goal.name << ": not measured in this run\n";
             }
         }
+        for (const CounterGoal& goal : counterGoals_) {
+            const auto found = counters_.find(goal.benchmark + "|" + goal.counter);
+            if (found == counters_.end()) {
+                out << "goal " << goal.name << ": not measured in this run\n";
+                continue;
+            }
+            char line[256];
+            std::snprintf(line, sizeof line, "goal %s: %.2f%s (target %.2f%s) %s\n",
+                          goal.name.c_str(), found->second, goal.unit.c_str(), goal.target,
+                          goal.unit.c_str(), found->second <= goal.target ? "met" : "missed");
+            out << line;
+        }
         out.flush();
     }
 
 private:
+    // A benchmark with a fixed iteration or repetition count is named with it
+    // ("NAME/iterations:20/repeats:5").
+    static std::string withoutFixedIterations(const std::string& name) {
+        std::string plain = name;
+        for (const char* fixed : {"/repeats:", "/iterations:"}) {
+            const size_t at = plain.rfind(fixed);
+            if (at != std::string::npos) {
+                plain = plain.substr(0, at);
+            }
+        }
+        return plain;
+    }
+
     std::vector<Goal> goals_;
+    std::vector<CounterGoal> counterGoals_;
     std::map<std::string, double> times_;
+    std::map<std::string, double> counters_;
 };
 
 // Registered benchmarks, so that TALVEN_BENCH_ITERATIONS can fix their iteration counts.
@@ -78,11 +122,13 @@ inline benchmark::internal::Benchmark* add(const char* name, void (*function)(be
     return b;
 }
 
-// Runs the program's benchmarks and ends with its goals. `--talven_goals` prints the goals, one
-// a line as NAME MEASURED BASELINE TARGET, for bench/count_instructions.sh. TALVEN_BENCH_ITERATIONS
-// fixes the iteration count, for counting instructions under callgrind, where wall-clock
-// calibration would take minutes.
-inline int runBenchmarks(int argc, char** argv, const std::vector<Goal>& goals) {
+// Runs the program's benchmarks and ends with its goals; a message box stops the program.
+// `--talven_goals` prints the goals, one a line as NAME MEASURED BASELINE TARGET, for
+// bench/count_instructions.sh. TALVEN_BENCH_ITERATIONS fixes the iteration count, for counting
+// instructions under callgrind, where wall-clock calibration would take minutes. Goals on counters
+// are figures of one run, not instructions: they are not listed for the script.
+inline int runBenchmarks(int argc, char** argv, const std::vector<Goal>& goals,
+                         const std::vector<CounterGoal>& counterGoals = {}) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--talven_goals") == 0) {
             for (const Goal& goal : goals) {
@@ -92,6 +138,7 @@ inline int runBenchmarks(int argc, char** argv, const std::vector<Goal>& goals) 
             return 0;
         }
     }
+    failOnMessageBoxes();
     const int fixed = qEnvironmentVariableIntValue("TALVEN_BENCH_ITERATIONS");
     if (fixed > 0) {
         for (benchmark::internal::Benchmark* b : registered()) {
@@ -99,7 +146,7 @@ inline int runBenchmarks(int argc, char** argv, const std::vector<Goal>& goals) 
         }
     }
     benchmark::Initialize(&argc, argv);
-    GoalReporter reporter(goals);
+    GoalReporter reporter(goals, counterGoals);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

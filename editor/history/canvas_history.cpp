@@ -76,6 +76,10 @@ void CanvasHistory::commitClear(const QImage& raster) {
 }
 
 void CanvasHistory::push(Step step) {
+    // What the step holds, its own records included: a short stroke's patches are small enough
+    // that the records are a good part of it.
+    step.patches.shrink_to_fit();
+    step.bytes = qsizetype(sizeof(Step) + step.patches.capacity() * sizeof(Patch));
     for (const Patch& patch : step.patches) {
         step.bytes += patch.before.bytes() + patch.after.bytes();
     }

@@ -28,6 +28,10 @@ void RasterBefore::keep(const QImage& raster, const QRect& area) {
     }
     const QRect tiles(QPoint(inside.left() / Tile, inside.top() / Tile),
                       QPoint(inside.right() / Tile, inside.bottom() / Tile));
+    // A stroke's next segment mostly lies in the tiles its last one took.
+    if (lastKept_.contains(tiles)) {
+        return;
+    }
     const int pixelBytes = raster.depth() / 8;
     uchar* const copy = pixels_.bits();
     const qsizetype copyLine = pixels_.bytesPerLine();
@@ -54,6 +58,7 @@ void RasterBefore::keep(const QImage& raster, const QRect& area) {
         }
     }
     keptTiles_ |= tiles;
+    lastKept_ = tiles;
 }
 
 bool RasterBefore::tileDiffers(const QImage& after, int column, int row) const {

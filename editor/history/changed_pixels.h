@@ -43,6 +43,7 @@ private:
     int columns_ = 0;
     int rows_ = 0;
     QRect keptTiles_; // in tiles: the bounds of those kept
+    QRect lastKept_;  // in tiles: an area all of whose tiles are kept
 };
 
 } // namespace talven::history

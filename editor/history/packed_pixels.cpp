@@ -14,7 +14,16 @@ constexpr int CompressionLevel = 1;
 
 PackedPixels::PackedPixels(const QImage& pixels)
     : size_(pixels.size()), format_(pixels.format()),
-      data_(qCompress(pixels.constBits(), int(pixels.sizeInBytes()), CompressionLevel)) {}
+      data_(qCompress(pixels.constBits(), int(pixels.sizeInBytes()), CompressionLevel)) {
+    // qCompress allocates for the worst case, more than the raw pixels; kept as it is, the
+    // history would hold far more than it counts. An exact copy rather than a squeeze: shrunk in
+    // place, the kept pixels would lie scattered among the freed worst-case buffers.
+    data_ = QByteArray(data_.constData(), data_.size());
+}
+
+qsizetype PackedPixels::bytes() const {
+    return data_.isNull() ? 0 : data_.capacity() + qsizetype(sizeof(QArrayData));
+}
 
 QImage PackedPixels::unpacked() const {
     QImage pixels(size_, format_);

@@ -13,7 +13,8 @@ public:
     explicit PackedPixels(const QImage& pixels);
 
     QImage unpacked() const;
-    qsizetype bytes() const { return data_.size(); }
+    // What it holds: the compressed pixels and the allocation's header.
+    qsizetype bytes() const;
 
 private:
     QSize size_;

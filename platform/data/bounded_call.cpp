@@ -25,8 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How often the waiting thread's hook runs.
-constexpr milliseconds HookInterval(100);
 // After the cancel, how long the driver is given to return before the caller is let go.
 constexpr milliseconds AnswerAfterCancel(500);
 // SQLite's own busy timeout ends a lock wait at the limit; the interrupt only backs it up.
@@ -36,6 +34,9 @@ std::function<void()>& whileWaiting() {
     static std::function<void()> hook;
     return hook;
 }
+
+// How often the waiting thread's hook runs.
+milliseconds hookInterval = milliseconds(100);
 
 struct Budget {
     bool started = false;
@@ -135,7 +136,7 @@ bool waitUntil(Call& call, Clock::time_point until, Clock::time_point& nextHook)
                 whileWaiting()();
             }
             lock.lock();
-            nextHook = Clock::now() + HookInterval;
+            nextHook = Clock::now() + hookInterval;
             continue;
         }
         call.finished.wait_until(lock, std::min(until, nextHook));
@@ -145,8 +146,9 @@ bool waitUntil(Call& call, Clock::time_point until, Clock::time_point& nextHook)
 
 } // namespace
 
-void setWhileWaiting(std::function<void()> hook) {
+void setWhileWaiting(std::function<void()> hook, milliseconds interval) {
     whileWaiting() = std::move(hook);
+    hookInterval = interval;
 }
 
 CommandTimeBudget::CommandTimeBudget() {
@@ -261,7 +263,7 @@ void runBounded(const QSqlDatabase& database, int limitSeconds, std::function<vo
         call->finished.notify_all();
     }).detach();
 
-    Clock::time_point nextHook = started + HookInterval;
+    Clock::time_point nextHook = started + hookInterval;
     const bool sqlite = isSqlite(database);
     bool done = waitUntil(*call, call->deadline + (sqlite ? SqliteInterruptDelay : milliseconds(0)),
                           nextHook);

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,9 +10,10 @@
 
 namespace talven::data {
 
-// Called about every 100 ms on the thread that waits for the database, for as long as it
-// waits (the window layer redraws its windows from it).
-void setWhileWaiting(std::function<void()> hook);
+// Called about every interval on the thread that waits for the database, for as long as it
+// waits (the window layer handles its windows' events from it).
+void setWhileWaiting(std::function<void()> hook,
+                     std::chrono::milliseconds interval = std::chrono::milliseconds(100));
 
 // The database statements a command sends while this lives on the calling thread share one
 // time limit, the one of the first connection used: waiting time is counted, time spent

@@ -4,6 +4,7 @@
 #include "platform/data/data_error.h"
 #include "platform/data/driver_handles.h"
 #include "platform/data/sql_dialect.h"
+#include "platform/data/sqlite_functions.h"
 #include "platform/data/statement_limit.h"
 #include "platform/data/transaction_state.h"
 
@@ -37,7 +38,11 @@ void raiseQueryFailure(const QSqlDatabase& database, const QSqlQuery& query) {
     raiseDatabaseError(error, {}, kind);
 }
 
-Connection::Connection(QSqlDatabase database) : database_(std::move(database)) {}
+// An SQLite connection gets the functions the image history's triggers call, so that the
+// component's own saves are recorded wherever the history is installed.
+Connection::Connection(QSqlDatabase database) : database_(std::move(database)) {
+    registerSqliteFunctions(database_);
+}
 
 Connection Connection::named(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) {

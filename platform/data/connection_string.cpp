@@ -3,6 +3,7 @@
 #include "platform/data/data_error.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/sqlite_functions.h"
 #include "platform/os/private_files.h"
 
 #include <QDir>
@@ -145,6 +146,7 @@ void openEmbeddedFiles(QSqlDatabase& db, const QString& folder) {
             raiseDatabaseError(error, {}, failureKind(db, error));
         }
     }
+    registerSqliteFunctions(db);
 }
 
 bool createsFiles(const QString& connectionString) {

@@ -31,8 +31,9 @@ void Stream::Write(const QByteArray& bytes) {
 
 void Stream::SaveToFile(const QString& path, int /*options*/) {
     requireOpen();
-    // Replaced whole and private to the user, without a flush to disk: these are scratch files.
-    const os::WriteOutcome written = os::writePrivateFile(os::toNativePath(path), bytes_, false);
+    // Created anew and private to the user, without a flush to disk, as overwriting does: these
+    // are scratch files.
+    const os::WriteOutcome written = os::writeNewPrivateFile(os::toNativePath(path), bytes_);
     if (!written.ok()) {
         throw toolkit::ToolkitError(
             adErrWriteFile, QStringLiteral("Write to file failed. %1").arg(written.problem));

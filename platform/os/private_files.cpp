@@ -1,4 +1,5 @@
 #include "platform/os/private_files.h"
+#include "platform/os/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,23 +23,6 @@ QString shown(const QString& path) {
 
 QString systemReason() {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
 }
 
 void syncFolderOf(const QByteArray& path) {
@@ -87,20 +71,32 @@ QString privateFolderProblem(const QString& folder, bool create) {
     return {};
 }
 
-WriteOutcome writePrivateFile(const QString& path, const QByteArray& bytes, bool flushToDisk) {
-    const QByteArray native = QFile::encodeName(path);
+namespace {
+
+// A refusal when the path holds anything but a regular file (or nothing).
+std::optional<WriteOutcome> refusalToReplace(const QString& path, const QByteArray& native) {
     struct stat info {};
     if (::lstat(native.constData(), &info) == 0) {
         if (S_ISLNK(info.st_mode)) {
-            return {
+            return WriteOutcome{
                 QStringLiteral("%1 is a link; nothing was written through it.").arg(shown(path)),
                 true};
         }
         if (!S_ISREG(info.st_mode)) {
-            return {
+            return WriteOutcome{
                 QStringLiteral("%1 is not a regular file; nothing was written.").arg(shown(path)),
                 true};
         }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+WriteOutcome writePrivateFile(const QString& path, const QByteArray& bytes, bool flushToDisk) {
+    const QByteArray native = QFile::encodeName(path);
+    if (std::optional<WriteOutcome> refused = refusalToReplace(path, native)) {
+        return *refused;
     }
     const QFileInfo target(path);
     QByteArray temporary =
@@ -136,6 +132,33 @@ WriteOutcome writePrivateFile(const QString& path, const QByteArray& bytes, bool
     return {};
 }
 
+WriteOutcome writeNewPrivateFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray native = QFile::encodeName(path);
+    if (std::optional<WriteOutcome> refused = refusalToReplace(path, native)) {
+        return *refused;
+    }
+    if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+        return {QStringLiteral("%1 cannot be replaced: %2").arg(shown(path), systemReason())};
+    }
+    // Whatever appeared at the name since (a link included) makes the creation fail.
+    const int fd = createExclusiveFile(path);
+    if (fd < 0) {
+        return {QStringLiteral("%1 cannot be written: %2").arg(shown(path), systemReason())};
+    }
+    const bool written = writeAll(fd, bytes);
+    const int savedErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        if (!written) {
+            errno = savedErrno;
+        }
+        const QString reason = systemReason();
+        ::unlink(native.constData());
+        return {QStringLiteral("%1 cannot be written: %2").arg(shown(path), reason)};
+    }
+    return {};
+}
+
 ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
     ReadOutcome outcome;
     const int fd =
@@ -167,11 +190,32 @@ ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            // A file that grew while being read is read on, within the limit.
+            // The size fstat gave is read; a file that grew meanwhile is read on, within the
+            // limit, once a small read shows there is more (so the usual read allocates once).
             if (bytes.size() >= maxBytes + 1) {
                 break;
             }
-            bytes.resize(qMin<qint64>(maxBytes + 1, qMax<qsizetype>(bytes.size() * 2, 4096)));
+            char probe[4096];
+            const ssize_t more = ::read(fd, probe, sizeof probe);
+            if (more < 0 && errno == EINTR) {
+                continue;
+            }
+            if (more <= 0) {
+                if (more < 0) {
+                    const QString reason = systemReason();
+                    ::close(fd);
+                    outcome.problem =
+                        QStringLiteral("%1 cannot be read: %2").arg(shown(path), reason);
+                    return outcome;
+                }
+                break;
+            }
+            bytes.resize(qMin<qint64>(maxBytes + 1,
+                                      qMax<qsizetype>(bytes.size() * 2, filled + more + 4096)));
+            const qsizetype kept = qMin<qsizetype>(more, bytes.size() - filled);
+            std::memcpy(bytes.data() + filled, probe, size_t(kept));
+            filled += kept;
+            continue;
         }
         const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR) {

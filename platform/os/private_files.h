@@ -27,6 +27,13 @@ struct WriteOutcome {
 };
 WriteOutcome writePrivateFile(const QString& path, const QByteArray& bytes, bool flushToDisk);
 
+// Writes the bytes as a new file in place of the regular file at the path: the old one is
+// removed first, then the new one created exclusively with mode 0600, never through a link.
+// Refuses what writePrivateFile refuses. Not atomic and not flushed, so it spares the file
+// system's flush of a file renamed over another: for files that hold nothing worth keeping.
+// A failed write leaves no file.
+WriteOutcome writeNewPrivateFile(const QString& path, const QByteArray& bytes);
+
 // Reads a regular file without following a link and without waiting on a FIFO or a device.
 // Refuses a file of more than maxBytes before reading it.
 struct ReadOutcome {

@@ -1,4 +1,5 @@
 #include "platform/os/shared_files.h"
+#include "platform/os/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,23 +26,6 @@ bool deniedError(int error) {
 SharedWriteOutcome failure(const QString& text, int error) {
     return {text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
             deniedError(error)};
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
 }
 
 } // namespace

@@ -66,6 +66,14 @@ QByteArray pdfaXmpPacket(const DocumentInfo& info, const QDateTime& created,
         dublinCore += QStringLiteral("<dc:date>%1</dc:date>")
                           .arg(list("Seq", {info.describedDate.toString(Qt::ISODate)}));
     }
+    // The version of the record the page shows, in the version field PDF/A already knows.
+    const QString mediaManagement =
+        info.version.isEmpty()
+            ? QString()
+            : QStringLiteral("<rdf:Description rdf:about=\"\" "
+                             "xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\">"
+                             "<xmpMM:VersionID>%1</xmpMM:VersionID></rdf:Description>\n")
+                  .arg(xmlText(info.version));
     const QString when = xmpDate(created);
     const QString packet =
         QStringLiteral(
@@ -79,14 +87,14 @@ QByteArray pdfaXmpPacket(const DocumentInfo& info, const QDateTime& created,
             "<xmp:ModifyDate>%3</xmp:ModifyDate><xmp:MetadataDate>%3</xmp:MetadataDate>"
             "</rdf:Description>\n"
             "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">"
-            "<pdf:Producer>%4</pdf:Producer></rdf:Description>\n"
+            "<pdf:Producer>%4</pdf:Producer></rdf:Description>\n%5"
             "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">"
             "<pdfaid:part>1</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>"
             "</rdf:Description>\n"
             "</rdf:RDF>\n"
             "</x:xmpmeta>\n"
             "<?xpacket end=\"w\"?>")
-            .arg(dublinCore, xmlText(creatorTool), when, xmlText(producer));
+            .arg(dublinCore, xmlText(creatorTool), when, xmlText(producer), mediaManagement);
     return packet.toUtf8();
 }
 

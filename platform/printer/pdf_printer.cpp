@@ -1,6 +1,7 @@
 #include "platform/printer/pdf_printer.h"
 
 #include "platform/os/private_files.h"
+#include "platform/os/write_all.h"
 #include "platform/printer/pdf_file_check.h"
 #include "platform/printer/pdf_metadata.h"
 #include "platform/toolkit/toolkit_error.h"
@@ -90,20 +91,10 @@ std::pair<QString, int> createReportFile(const QString& folder) {
 // Writes every byte into the file and makes them durable. Empty when it could, the system's
 // reason otherwise: QFile keeps only "Unknown error" for a write that failed (a full disk).
 QString writeWhole(int fd, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, size_t(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return errnoText(written < 0 ? errno : ENOSPC);
-        }
-        next += written;
-        left -= written;
+    if (!os::writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        return errnoText(errno);
     }
-    return ::fsync(fd) == 0 ? QString() : errnoText(errno);
+    return {};
 }
 
 } // namespace

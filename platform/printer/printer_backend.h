@@ -19,6 +19,7 @@ struct DocumentInfo {
     QString subject;         // what the document is about, in a sentence
     QStringList keywords;    // words to find it by
     QDateTime describedDate; // when what the document records took place
+    QString version;         // which version of the record it shows, in words
 };
 
 // Where the Printer object's output goes. Positions and sizes are in twips from the printer's

@@ -150,10 +150,11 @@ void SavePicture(const StdPicture& picture, const QString& path) {
     if (picture.isNull()) {
         invalidPicture();
     }
-    // Written to a private temporary file and renamed, so a failed write never leaves half a
-    // bitmap and a link at the path is never followed.
+    // The old file goes first and the new one is created exclusively, so a link at the path is
+    // never followed and a failed write leaves no half bitmap. The file is the save's scratch
+    // copy: nothing in it is worth an atomic replacement.
     const os::WriteOutcome written =
-        os::writePrivateFile(os::toNativePath(path), encodeBitmap24(picture.image()), false);
+        os::writeNewPrivateFile(os::toNativePath(path), encodeBitmap24(picture.image()));
     if (!written.ok()) {
         throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(written.problem));
     }

@@ -101,7 +101,9 @@ fi
 echo "$port" >"$state/port"
 psql=("$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U talven)
 "${psql[@]}" -d postgres -c "CREATE DATABASE hospital"
-for script in "$here/schema_postgres.sql" "$here"/*.postgres.sql; do
+# The image history as a hospital's DBA installs it, then the fixture's own further scripts.
+for script in "$here/schema_postgres.sql" "$here/../../storage/sql/image_history.postgres.sql" \
+    "$here"/*.postgres.sql; do
     [ -f "$script" ] && "${psql[@]}" -d hospital -f "$script"
 done
 

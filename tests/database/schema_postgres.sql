@@ -15,7 +15,9 @@ CREATE TABLE IF NOT EXISTS patient_data.tbmaster (hospnum VARCHAR(20) PRIMARY KE
     HouseStreet VARCHAR(120), Barangay VARCHAR(120), ZipCode VARCHAR(10));
 CREATE TABLE IF NOT EXISTS patient_data.tbpatienthistory (idnum VARCHAR(20),
     AdmDiagnosis VARCHAR(255));
+CREATE INDEX IF NOT EXISTS ix_tbpatienthistory_idnum ON patient_data.tbpatienthistory (idnum);
 CREATE TABLE IF NOT EXISTS station.tbNurseVitalSigns (idnum VARCHAR(20), TransDate TIMESTAMP,
     BP VARCHAR(20), PulseRate VARCHAR(20), RespRate VARCHAR(20));
+CREATE INDEX IF NOT EXISTS ix_tbNurseVitalSigns_idnum ON station.tbNurseVitalSigns (idnum);
 CREATE TABLE IF NOT EXISTS build_file.tbCoAddress (ZipCode VARCHAR(10) PRIMARY KEY,
     Town VARCHAR(60), Province VARCHAR(60));

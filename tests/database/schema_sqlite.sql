@@ -10,7 +10,9 @@ CREATE TABLE IF NOT EXISTS patient_data.tbpatient (idnum TEXT PRIMARY KEY, hospn
 CREATE TABLE IF NOT EXISTS patient_data.tbmaster (hospnum TEXT PRIMARY KEY, lastname TEXT,
     firstname TEXT, middlename TEXT, HouseStreet TEXT, Barangay TEXT, ZipCode TEXT);
 CREATE TABLE IF NOT EXISTS patient_data.tbpatienthistory (idnum TEXT, AdmDiagnosis TEXT);
+CREATE INDEX IF NOT EXISTS patient_data.ix_tbpatienthistory_idnum ON tbpatienthistory (idnum);
 CREATE TABLE IF NOT EXISTS station.tbNurseVitalSigns (idnum TEXT, TransDate DATETIME,
     BP TEXT, PulseRate TEXT, RespRate TEXT);
+CREATE INDEX IF NOT EXISTS station.ix_tbNurseVitalSigns_idnum ON tbNurseVitalSigns (idnum);
 CREATE TABLE IF NOT EXISTS Build_File.tbCoAddress (ZipCode TEXT PRIMARY KEY, Town TEXT,
     Province TEXT);
