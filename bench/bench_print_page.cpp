@@ -4,9 +4,9 @@
 // size of the page's file.
 #include "editor/frmAnatomicalDiagram.h"
 #include "host/modAD.h"
-#include "platform/toolkit/pdf_metadata.h"
-#include "platform/toolkit/pdf_printer.h"
-#include "platform/toolkit/printer.h"
+#include "platform/printer/pdf_metadata.h"
+#include "platform/printer/pdf_printer.h"
+#include "platform/printer/printer.h"
 #include "support/admissions.h"
 #include "support/goals.h"
 #include "support/sample_diagram.h"

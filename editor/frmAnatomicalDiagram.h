@@ -193,6 +193,18 @@ public:
     // Warns, once a showing, that characters of the details were printed as replacement marks.
     void tellUnprintableCharacters(const QStringList& missing);
 
+    // What the window keeps of one canvas besides the flags its handlers raise.
+    struct CanvasState {
+        // The canvas shows the view's stored image, as Save, Print and Close put it there before
+        // printing: a view whose image could not be shown has no page.
+        bool storedPictureShown = true;
+        // Counts of the drawing that reached the canvas: all of it, as far as it had come when
+        // the raster was last read for a save or print, and as far as the physician has been
+        // told that it is not stored.
+        quint64 drawingChanges = 0;
+        quint64 drawingRead = 0;
+        quint64 drawingTold = 0;
+    };
     // The parts of one canvas that its twin handlers work on.
     struct CanvasParts {
         toolkit::PictureBox* canvas;
@@ -201,16 +213,28 @@ public:
         VBBoolean* changed;
         VBBoolean* cleared;
         history::CanvasHistory* history;
+        CanvasState* state;
     };
     CanvasParts frontBackParts() {
-        return {Picture1, Line1, &lblArr, &blnChangedFB, &blnClearedFB, &historyFB};
+        return {Picture1,      Line1,      &lblArr,         &blnChangedFB,
+                &blnClearedFB, &historyFB, &frontBackState_};
     }
     CanvasParts sideParts() {
-        return {Picture2, Line2, &lblArr1, &blnChangedSide, &blnClearedSide, &historySide};
+        return {Picture2,        Line2,        &lblArr1,   &blnChangedSide,
+                &blnClearedSide, &historySide, &sideState_};
+    }
+    // The state of the canvas, for the commands that are handed the canvas alone.
+    CanvasState& stateOf(const toolkit::PictureBox* canvas) {
+        return canvas == Picture1 ? frontBackState_ : sideState_;
+    }
+    const CanvasState& stateOf(const toolkit::PictureBox* canvas) const {
+        return canvas == Picture1 ? frontBackState_ : sideState_;
     }
     CanvasParts shownParts() { return Picture1->Visible() ? frontBackParts() : sideParts(); }
     // The views a canvas holds, as the physician's messages name them.
     QString viewNameOf(const toolkit::PictureBox* canvas) const;
+    // The file name of the canvas's stored image, as the diagram object gives it now.
+    QString fileNameOf(const toolkit::PictureBox* canvas) const;
     // The canvas a text label was begun on.
     CanvasParts labelParts(const toolkit::Label* label) {
         return label->parentWidget() == Picture1 ? frontBackParts() : sideParts();
@@ -367,9 +391,6 @@ private:
         return parts.canvas == Picture1 ? openedOverFB_ : openedOverSide_;
     }
 
-    // Save, Print and Close put each view's stored image on its canvas before printing.
-    bool storedPictureShownFB_ = true;
-    bool storedPictureShownSide_ = true;
     bool saveFailedFB_ = false;
     bool saveFailedSide_ = false;
     // A save or print command is running: the command buttons' handlers, and the close box, do
@@ -395,13 +416,8 @@ private:
     bool unprintableCharactersTold_ = false;
     bool openingStoredDiagrams_ = false;
 
-    quint64 drawingChangesFB_ = 0;
-    quint64 drawingChangesSide_ = 0;
-    quint64 drawingReadFB_ = 0;
-    quint64 drawingReadSide_ = 0;
-    // The drawing count up to which the physician has been told that drawing is not stored.
-    quint64 drawingToldFB_ = 0;
-    quint64 drawingToldSide_ = 0;
+    CanvasState frontBackState_;
+    CanvasState sideState_;
 
 public:
     // Whether drawing that reached a canvas after its image was read has been told to the

@@ -1,8 +1,8 @@
 #include "prjTalvenDLL/printing.h"
 
-#include "platform/toolkit/pdf_printer.h"
-#include "platform/toolkit/printer.h"
-#include "platform/toolkit/system_printer.h"
+#include "platform/printer/pdf_printer.h"
+#include "platform/printer/printer.h"
+#include "platform/printer/system_printer.h"
 
 #include <new>
 

@@ -3,8 +3,8 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "platform/data/bounded_call.h"
+#include "platform/printer/printer.h"
 #include "platform/toolkit/msg_box.h"
-#include "platform/toolkit/printer.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "printing/patient_details.h"
 #include "printing/print_parts.h"
@@ -17,13 +17,6 @@ namespace talven {
 using namespace toolkit;
 
 namespace {
-
-QString frontBackName() {
-    return objAD()->FrontBack();
-}
-QString sideName() {
-    return objAD()->Side();
-}
 
 // The print run closes the window, but not over drawing that reached a canvas after its image
 // was read.
@@ -60,13 +53,12 @@ void printButton(frmAnatomicalDiagram& form, const PrintParts& page) {
 } // namespace
 
 PrintParts frontBackPrintParts(frmAnatomicalDiagram& form) {
-    return {form.frontBackParts(), &form.blnPrintFB, &frontBackName,
+    return {form.frontBackParts(), &form.blnPrintFB,
             QStringLiteral("Front or Back View doesn't exist.")};
 }
 
 PrintParts sidePrintParts(frmAnatomicalDiagram& form) {
-    return {form.sideParts(), &form.blnPrintSide, &sideName,
-            QStringLiteral("Side View doesn't exist.")};
+    return {form.sideParts(), &form.blnPrintSide, QStringLiteral("Side View doesn't exist.")};
 }
 
 // The statements of one print command share one time limit.
@@ -94,8 +86,8 @@ void frmAnatomicalDiagram::cmdPrintSide_Click() {
 void frmAnatomicalDiagram::PrintDiagrams() {
     // A view whose stored image could not be put on its canvas has no page: the canvas still
     // shows something else.
-    const bool frontBackShown = storedPictureShownFB_;
-    const bool sideShown = storedPictureShownSide_;
+    const bool frontBackShown = frontBackState_.storedPictureShown;
+    const bool sideShown = sideState_.storedPictureShown;
     if (frontBackShown && LoadPatientDetails(objAD()->FrontBack())) {
         PrintFrontBackPage();
         if (sideShown && LoadPatientDetails(objAD()->Side())) {
@@ -133,8 +125,8 @@ void frmAnatomicalDiagram::cmdSavePrintClose_Click() {
             return;
         }
         requireSeparateFileNames();
-        storedPictureShownFB_ = LoadStoredImage(*this, Picture1, objAD()->FrontBack());
-        storedPictureShownSide_ = LoadStoredImage(*this, Picture2, objAD()->Side());
+        frontBackState_.storedPictureShown = LoadStoredImage(*this, Picture1, objAD()->FrontBack());
+        sideState_.storedPictureShown = LoadStoredImage(*this, Picture2, objAD()->Side());
         PrintDiagrams();
         setMousePointer(vbDefault);
         // The print run has closed the window already, unless it was cancelled at its question

@@ -3,8 +3,8 @@
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
 #include "host/user_object.h"
+#include "platform/printer/printer.h"
 #include "platform/toolkit/msg_box.h"
-#include "platform/toolkit/printer.h"
 #include "printing/patient_details.h"
 #include "printing/print_parts.h"
 #include "printing/report_layout.h"
@@ -20,7 +20,7 @@ using namespace toolkit;
 // print job. A view asked for by its print button is first saved when changed and reloaded
 // from the database, so the page shows what is stored.
 void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
-    const QString fileName = page.fileName();
+    const QString fileName = form.fileNameOf(page.view.canvas);
     if (*page.requested) {
         form.setMousePointer(vbHourglass);
         DoEvents();

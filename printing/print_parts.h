@@ -9,8 +9,7 @@ namespace talven {
 // What the twin page routines and print buttons work on for one view.
 struct PrintParts {
     frmAnatomicalDiagram::CanvasParts view;
-    VBBoolean* requested;  // the view's print button was used in this window
-    QString (*fileName)(); // the view's stored file name, read when needed
+    VBBoolean* requested; // the view's print button was used in this window
     QString missingMessage;
 };
 

@@ -17,9 +17,7 @@ constexpr double BoxHeight = 10000;
 constexpr float PreparedByY = 14500;
 // The box ends this far above the "PREPARED BY:" line, as the layout has it at Y 4200.
 constexpr double BoxToPreparedBy = 300;
-// The page's right margin and the room the employee's name keeps above the foot of the
-// printable area.
-constexpr double RightMargin = 1440;
+// The room the employee's name keeps above the foot of the printable area.
 constexpr double FootMargin = 360;
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "editor/frmAnatomicalDiagram.h"
 
-#include "platform/toolkit/printer.h"
+#include "platform/printer/printer.h"
 #include "platform/toolkit/vb_types.h"
 #include "printing/report_layout.h"
 
@@ -25,9 +25,8 @@ struct DetailsRow {
 constexpr float LeftX = 500;
 constexpr float RightX = 9000;
 // A left-hand value ends this far before the right-hand column; a right-hand one at the
-// page's right margin, one inch inside the paper's edge.
+// page's right margin.
 constexpr double ColumnGap = 120;
-constexpr double RightMargin = 1440;
 
 } // namespace
 

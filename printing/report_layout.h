@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit/printer.h"
+#include "platform/printer/printer.h"
 
 #include <QSizeF>
 #include <QString>
@@ -12,6 +12,8 @@ namespace talven {
 class frmAnatomicalDiagram;
 struct StoredRow;
 
+// The page's right margin, one inch inside the paper's edge: no text of the report passes it.
+inline constexpr double RightMargin = 1440;
 // The smallest text size a value is drawn at to fit its room.
 inline constexpr double MinimumFontSize = 7;
 // Lines a header value may take at the smallest size; beyond them it ends with an ellipsis.

@@ -13,9 +13,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEN_SANIT
 cmake --build "$build"
 
 source scripts/test-environment.sh
-suppressions="$PWD/scripts/sanitizer-suppressions"
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/undefined.supp"
+# The sanitizers' options and suppressions are the tests' own properties (tests/CMakeLists.txt).
 cd "$build"
 ctest --output-on-failure --timeout 900

@@ -5,29 +5,25 @@ namespace talven {
 using namespace toolkit;
 
 void frmAnatomicalDiagram::noteDrawingChanged(const CanvasParts& parts) {
-    ++(parts.canvas == Picture1 ? drawingChangesFB_ : drawingChangesSide_);
+    ++parts.state->drawingChanges;
 }
 
 void frmAnatomicalDiagram::noteDrawingRead(const PictureBox* canvas) {
-    if (canvas == Picture1) {
-        drawingReadFB_ = drawingChangesFB_;
-    } else {
-        drawingReadSide_ = drawingChangesSide_;
-    }
+    CanvasState& state = stateOf(canvas);
+    state.drawingRead = state.drawingChanges;
 }
 
 bool frmAnatomicalDiagram::drawnSinceRead(const PictureBox* canvas) const {
-    return canvas == Picture1 ? drawingChangesFB_ != drawingReadFB_
-                              : drawingChangesSide_ != drawingReadSide_;
+    const CanvasState& state = stateOf(canvas);
+    return state.drawingChanges != state.drawingRead;
 }
 
 bool frmAnatomicalDiagram::tellDrawingSinceRead(const PictureBox* canvas) {
-    quint64& told = canvas == Picture1 ? drawingToldFB_ : drawingToldSide_;
-    const quint64 now = canvas == Picture1 ? drawingChangesFB_ : drawingChangesSide_;
-    if (told == now) {
+    CanvasState& state = stateOf(canvas);
+    if (state.drawingTold == state.drawingChanges) {
         return false;
     }
-    told = now;
+    state.drawingTold = state.drawingChanges;
     return true;
 }
 

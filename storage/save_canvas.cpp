@@ -8,7 +8,7 @@
 namespace talven {
 
 bool saveCanvas(frmAnatomicalDiagram& form, const frmAnatomicalDiagram::CanvasParts& parts) {
-    const QString fileName = parts.canvas == form.Picture1 ? objAD()->FrontBack() : objAD()->Side();
+    const QString fileName = form.fileNameOf(parts.canvas);
     QString employeeCode;
     try {
         employeeCode = readEmployeeCode();

@@ -66,9 +66,7 @@ bool saveChanges(frmAnatomicalDiagram& form) {
         if (!fileNamesStillSeparate(form)) {
             return false;
         }
-        const QString fileName =
-            parts.canvas == form.Picture1 ? objAD()->FrontBack() : objAD()->Side();
-        if (DeleteStoredImage(form, fileName)) {
+        if (DeleteStoredImage(form, form.fileNameOf(parts.canvas))) {
             form.canvasSaved(parts.canvas);
         } else {
             form.canvasSaveFailed(parts.canvas);

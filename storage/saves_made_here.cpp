@@ -22,7 +22,7 @@ QString recordPath(const QString& scratchRoot, const QString& idNum, const QStri
         return {};
     }
     const QString root = os::toNativePath(scratchRoot);
-    if (!QDir(root).exists() || !os::scratchFolderProblem(root).isEmpty()) {
+    if (!QDir(root).exists() || !os::checkInsideSystemDirectory(root).ok()) {
         return {};
     }
     const QString folder = QDir(root).filePath(QStringLiteral("saved-here"));

@@ -3,8 +3,8 @@
 // the picture landed; its texts are re-drawn by Ghostscript and cannot be read back, so the
 // text positions are checked on the PDF back end's own output instead (tst_printer).
 #include "editor/frmAnatomicalDiagram.h"
-#include "platform/toolkit/printer.h"
-#include "platform/toolkit/system_printer.h"
+#include "platform/printer/printer.h"
+#include "platform/printer/system_printer.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "printing/report_layout.h"
 #include "support/pdf_reader.h"

@@ -1,9 +1,9 @@
 // The print buttons and Save, Print and Close on the shown editor window, with the embedded
 // database and the recording printer: what is saved, what each print job holds, in which
 // order, and what the physician is told.
+#include "platform/printer/printer.h"
+#include "platform/printer/recording_printer.h"
 #include "platform/toolkit/msg_box.h"
-#include "platform/toolkit/printer.h"
-#include "platform/toolkit/recording_printer.h"
 #include "storage/scratch_file_lock.h"
 #include "support/admissions.h"
 #include "support/editor_fixture.h"

@@ -4,11 +4,12 @@
 #include "editor/drafts/draft.h"
 #include "editor/drafts/draft_files.h"
 #include "platform/os/private_files.h"
+#include "platform/printer/pdf_printer.h"
+#include "platform/printer/printer.h"
 #include "platform/toolkit/colors.h"
-#include "platform/toolkit/pdf_printer.h"
-#include "platform/toolkit/printer.h"
 #include "storage/patient_image_store.h"
 #include "storage/scratch_file_lock.h"
+#include "storage/scratch_folder_check.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
 
@@ -367,7 +368,7 @@ private slots:
                 QDir(folder).removeRecursively();
             }
         });
-        const QString problem = os::scratchFolderProblem(folder);
+        const QString problem = scratchFolderProblem(folder);
         if (inside) {
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         } else {

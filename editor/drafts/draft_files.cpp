@@ -1,7 +1,7 @@
 #include "editor/drafts/draft_files.h"
 
 #include "platform/os/private_files.h"
-#include "platform/os/system_directory.h"
+#include "storage/scratch_folder_check.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,7 +22,7 @@ QString draftFolder(const QString& scratchRoot, QString* problem) {
         return {};
     }
     const QString folder = QDir(scratchRoot).filePath(QStringLiteral("drafts"));
-    QString found = os::scratchFolderProblem(scratchRoot);
+    QString found = scratchFolderProblem(scratchRoot);
     if (found.isEmpty()) {
         found = os::privateFolderProblem(folder, true);
     }

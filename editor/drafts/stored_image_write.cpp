@@ -10,18 +10,21 @@ namespace talven::drafts {
 std::optional<StoredImageWrite> storedImageWrite(const QString& admission,
                                                  const QString& fileName) {
     try {
-        QSqlQuery rows = hostConnection().runQuery(
-            QStringLiteral("SELECT TransDate, DoctorID FROM patient_data.tbpatientimage "
-                           "WHERE IDNum = ? AND FileName = ?"),
+        // The first row of the pair, as the save finds it: the row a save would replace.
+        const data::Connection connection = hostConnection();
+        QSqlQuery row = connection.runQuery(
+            connection.firstRowOnly(QStringLiteral("SELECT TransDate, DoctorID FROM "
+                                                   "patient_data.tbpatientimage WHERE IDNum = ? "
+                                                   "AND FileName = ?")),
             {admission, fileName});
-        std::optional<StoredImageWrite> newest;
-        while (rows.next()) {
-            const QDateTime written = toolkit::toDateTime(rows.value(0));
-            if (written.isValid() && (!newest || written > newest->at)) {
-                newest = StoredImageWrite{written, rows.value(1).toString().trimmed()};
-            }
+        if (!row.next()) {
+            return std::nullopt;
         }
-        return newest;
+        const QDateTime written = toolkit::toDateTime(row.value(0));
+        if (!written.isValid()) {
+            return std::nullopt;
+        }
+        return StoredImageWrite{written, row.value(1).toString().trimmed()};
     } catch (...) {
         return std::nullopt;
     }

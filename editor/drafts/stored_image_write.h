@@ -13,8 +13,8 @@ struct StoredImageWrite {
     QString doctorId;
 };
 
-// The latest write of the stored image of the admission and file name; nothing when there is
-// none or it cannot be told.
+// The write of the stored image of the admission and file name, from the first row of the pair
+// (the one a save finds); nothing when there is none or it cannot be told.
 std::optional<StoredImageWrite> storedImageWrite(const QString& admission, const QString& fileName);
 
 } // namespace talven::drafts

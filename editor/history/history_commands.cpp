@@ -57,7 +57,7 @@ void frmAnatomicalDiagram::beginReleaseAction(const CanvasParts& parts, int Butt
     if (strTool == QLatin1String("Line") && Button == vbLeftButton) {
         beginAction(parts);
     } else if (strTool == QLatin1String("Text") && lblText != nullptr) {
-        beginAction(lblText->parentWidget() == Picture1 ? frontBackParts() : sideParts());
+        beginAction(labelParts(lblText));
     }
 }
 

@@ -18,7 +18,7 @@ void frmAnatomicalDiagram::findScratchFolder() {
     }
     try {
         const QString root = os::toNativePath(strDrive);
-        if (os::scratchFolderProblem(root).isEmpty()) {
+        if (os::checkInsideSystemDirectory(root).ok()) {
             // Files a writer left half-made when its editor ended in the middle of a write.
             for (const QString& folder :
                  {root, root + QStringLiteral("/temp"), root + QStringLiteral("/drafts")}) {

@@ -116,7 +116,7 @@ void frmAnatomicalDiagram::resetStateFields() {
     commandRunning_ = false;
     runningButton_ = nullptr;
     waitingButtons_.clear();
-    storedPictureShownFB_ = storedPictureShownSide_ = true;
+    frontBackState_.storedPictureShown = sideState_.storedPictureShown = true;
     forgetHistory();
 }
 

@@ -7,12 +7,16 @@ namespace talven {
 
 using namespace toolkit;
 
-// The current view is simply the visible canvas.
 QString frmAnatomicalDiagram::viewNameOf(const PictureBox* canvas) const {
     return canvas == Picture1 ? QStringLiteral("Front and Back Views")
                               : QStringLiteral("Side Views");
 }
 
+QString frmAnatomicalDiagram::fileNameOf(const PictureBox* canvas) const {
+    return canvas == Picture1 ? objAD()->FrontBack() : objAD()->Side();
+}
+
+// The current view is simply the visible canvas: switching shows one and hides the other.
 void frmAnatomicalDiagram::cmdFrontBack_Click() {
     Picture1->setVisible(true);
     Picture2->setVisible(false);

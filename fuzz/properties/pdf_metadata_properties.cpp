@@ -1,6 +1,6 @@
 #include "fuzz/properties/properties.h"
 
-#include "platform/toolkit/pdf_metadata.h"
+#include "platform/printer/pdf_metadata.h"
 
 #include <QXmlStreamReader>
 

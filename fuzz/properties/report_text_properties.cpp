@@ -1,6 +1,6 @@
 #include "fuzz/properties/properties.h"
 
-#include "platform/toolkit/recording_printer.h"
+#include "platform/printer/recording_printer.h"
 #include "printing/report_layout.h"
 
 #include <QTextBoundaryFinder>

@@ -74,17 +74,14 @@ QString systemDirectoryProblem() {
     return findRoot().problem;
 }
 
-QString scratchFolderProblem(const QString& folder) {
+FolderCheck checkInsideSystemDirectory(const QString& folder) {
     const Root root = findRoot();
     if (root.path.isEmpty()) {
-        return QStringLiteral("The private scratch folder for diagram images cannot be used. %1")
-            .arg(root.problem);
+        return {FolderCheck::Problem::SystemDirectoryUnusable, root.problem, {}, {}};
     }
     const QString wanted = QDir::cleanPath(QDir(folder).absolutePath());
     if (wanted != root.path && !wanted.startsWith(root.path + QLatin1Char('/'))) {
-        return QStringLiteral("The scratch folder %1 is not inside the private folder %2; "
-                              "nothing was written there.")
-            .arg(QDir::toNativeSeparators(wanted), QDir::toNativeSeparators(root.path));
+        return {FolderCheck::Problem::OutsideSystemDirectory, {}, wanted, root.path};
     }
     // Every folder below the root, down to the wanted one, must be private as well.
     QString walked = root.path;
@@ -93,7 +90,7 @@ QString scratchFolderProblem(const QString& folder) {
     for (const QString& part : below) {
         walked += QLatin1Char('/') + part;
         if (QString problem = privateFolderProblem(walked, false); !problem.isEmpty()) {
-            return problem;
+            return {FolderCheck::Problem::NotPrivate, problem, wanted, root.path};
         }
     }
     return {};

@@ -15,10 +15,22 @@ inline constexpr int SystemDirectoryBuffer = 255;
 // Why systemDirectory() is empty; empty when it is not.
 QString systemDirectoryProblem();
 
-// Empty when the native folder lies inside the system directory and every folder from the
-// system directory down to it is private to this user; otherwise a sentence saying why files
-// must not go there.
-QString scratchFolderProblem(const QString& folder);
+// Whether the native folder lies inside the system directory and every folder from the system
+// directory down to it is private to this user.
+struct FolderCheck {
+    enum class Problem {
+        None,
+        SystemDirectoryUnusable, // reason: why systemDirectory() is empty
+        OutsideSystemDirectory,
+        NotPrivate // reason: which folder on the way is not private, and how
+    };
+    Problem problem = Problem::None;
+    QString reason;
+    QString folder;          // the folder checked, absolute and clean
+    QString systemDirectory; // empty when it cannot be used
+    bool ok() const { return problem == Problem::None; }
+};
+FolderCheck checkInsideSystemDirectory(const QString& folder);
 
 // Like the system call it stands in for: writes the system directory into buffer (at most size
 // characters, no terminator counted) and returns its length, 0 on failure, or the length

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/toolkit/printer.h"
-#include "platform/toolkit/recording_printer.h"
+#include "platform/printer/printer.h"
+#include "platform/printer/recording_printer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit/paged_device_backend.h"
+#include "platform/printer/paged_device_backend.h"
 
 #include <QPrinter>
 

@@ -1,6 +1,6 @@
-#include "platform/toolkit/printer.h"
+#include "platform/printer/printer.h"
 
-#include "platform/toolkit/system_printer.h"
+#include "platform/printer/system_printer.h"
 #include "platform/toolkit/toolkit_error.h"
 
 namespace talven::toolkit {

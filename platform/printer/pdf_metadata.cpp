@@ -1,4 +1,4 @@
-#include "platform/toolkit/pdf_metadata.h"
+#include "platform/printer/pdf_metadata.h"
 
 namespace talven::toolkit {
 

@@ -1,9 +1,9 @@
-#include "platform/toolkit/pdf_printer.h"
+#include "platform/printer/pdf_printer.h"
 
 #include "platform/os/private_files.h"
 #include "platform/os/write_all.h"
-#include "platform/toolkit/pdf_file_check.h"
-#include "platform/toolkit/pdf_metadata.h"
+#include "platform/printer/pdf_file_check.h"
+#include "platform/printer/pdf_metadata.h"
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/printer/paged_device_backend.h"
 #include "platform/toolkit/checked_file.h"
-#include "platform/toolkit/paged_device_backend.h"
 
 #include <QDateTime>
 #include <QPageSize>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit/printer_backend.h"
+#include "platform/printer/printer_backend.h"
 
 #include <QImage>
 #include <QList>

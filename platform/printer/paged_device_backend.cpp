@@ -1,4 +1,4 @@
-#include "platform/toolkit/paged_device_backend.h"
+#include "platform/printer/paged_device_backend.h"
 
 #include "platform/toolkit/toolkit_error.h"
 

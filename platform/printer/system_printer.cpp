@@ -1,4 +1,4 @@
-#include "platform/toolkit/system_printer.h"
+#include "platform/printer/system_printer.h"
 
 #include "platform/toolkit/toolkit_error.h"
 

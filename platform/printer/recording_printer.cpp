@@ -1,4 +1,4 @@
-#include "platform/toolkit/recording_printer.h"
+#include "platform/printer/recording_printer.h"
 
 #include "platform/toolkit/toolkit_error.h"
 

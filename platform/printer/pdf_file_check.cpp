@@ -1,4 +1,4 @@
-#include "platform/toolkit/pdf_file_check.h"
+#include "platform/printer/pdf_file_check.h"
 
 namespace talven::toolkit {
 
