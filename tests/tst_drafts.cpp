@@ -1,6 +1,7 @@
 // Drafts of unsaved drawing: written after changes, offered again when the editor opens for the
 // same admission, removed when nothing is left unsaved, and never trusted when damaged.
 #include "support/admissions.h"
+#include "support/canvas_input.h"
 #include "support/editor_fixture.h"
 #include "support/test_database.h"
 
@@ -16,23 +17,6 @@ using namespace talven;
 using namespace talven::toolkit;
 
 namespace {
-
-void drag(QWidget* canvas, const QList<QPointF>& points) {
-    const auto move = [canvas](QPointF twips, Qt::MouseButtons buttons) {
-        const QPointF local(twips.x() / 15, twips.y() / 15);
-        QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &event);
-    };
-    move(points.first(), Qt::NoButton);
-    QTest::mousePress(canvas, Qt::LeftButton, {},
-                      EditorFixture::at(points.first().x(), points.first().y()));
-    for (const QPointF& point : points.mid(1)) {
-        move(point, Qt::LeftButton);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, {},
-                        EditorFixture::at(points.last().x(), points.last().y()));
-}
 
 QString folder() {
     return os::systemDirectory() + QStringLiteral("/drafts");

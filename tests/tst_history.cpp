@@ -25,17 +25,6 @@ void click(QWidget* canvas, QPointF twips) {
     QTest::mouseClick(canvas, Qt::LeftButton, {}, EditorFixture::at(twips.x(), twips.y()));
 }
 // Press, drag through the points, release: one freehand stroke or one straight line.
-void drag(QWidget* canvas, const QList<QPointF>& points) {
-    moveTo(canvas, points.first(), Qt::NoButton);
-    QTest::mousePress(canvas, Qt::LeftButton, {},
-                      EditorFixture::at(points.first().x(), points.first().y()));
-    for (const QPointF& point : points.mid(1)) {
-        moveTo(canvas, point);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, {},
-                        EditorFixture::at(points.last().x(), points.last().y()));
-}
-
 struct Flags {
     VBBoolean changed;
     VBBoolean cleared;

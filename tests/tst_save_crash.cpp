@@ -4,6 +4,7 @@
 // offers the drawing exactly when the old one stayed.
 #include "support/admissions.h"
 #include "support/backends.h"
+#include "support/canvas_input.h"
 #include "support/editor_fixture.h"
 #include "support/test_database.h"
 
@@ -41,23 +42,6 @@ QImage filled(QColor colour) {
     QImage image(1000, 752, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-void drag(QWidget* canvas, const QList<QPointF>& points) {
-    const auto move = [canvas](QPointF twips, Qt::MouseButtons buttons) {
-        const QPointF local(twips.x() / 15, twips.y() / 15);
-        QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &event);
-    };
-    move(points.first(), Qt::NoButton);
-    QTest::mousePress(canvas, Qt::LeftButton, {},
-                      EditorFixture::at(points.first().x(), points.first().y()));
-    for (const QPointF& point : points.mid(1)) {
-        move(point, Qt::LeftButton);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, {},
-                        EditorFixture::at(points.last().x(), points.last().y()));
 }
 
 void tell(const char* line) {

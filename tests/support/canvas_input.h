@@ -5,8 +5,10 @@
 #include "platform/toolkit/std_picture.h"
 
 #include <QApplication>
+#include <QList>
 #include <QMouseEvent>
 #include <QPointF>
+#include <QTest>
 #include <QWidget>
 
 // The tests draw on a plain white canvas so that strokes in any colour show.
@@ -22,4 +24,18 @@ inline void moveTo(QWidget* canvas, QPointF twips, Qt::MouseButtons buttons = Qt
     QMouseEvent event(QEvent::MouseMove, local, canvas->mapToGlobal(local), Qt::NoButton, buttons,
                       Qt::NoModifier);
     QApplication::sendEvent(canvas, &event);
+}
+
+// A left-button stroke through the points (in twips): a move to the first, the press there,
+// moves through the rest with the button held, and the release at the last.
+inline void drag(QWidget* canvas, const QList<QPointF>& points) {
+    const auto pixel = [](QPointF twips) {
+        return QPoint(int(twips.x() / 15), int(twips.y() / 15));
+    };
+    moveTo(canvas, points.first(), Qt::NoButton);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, pixel(points.first()));
+    for (const QPointF& point : points.mid(1)) {
+        moveTo(canvas, point);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, pixel(points.last()));
 }
