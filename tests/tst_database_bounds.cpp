@@ -42,17 +42,6 @@ constexpr int LimitSeconds = 2;
 // The time-limit message comes within the limit and this.
 constexpr qint64 MarginMs = 1000;
 
-void stroke(QWidget* canvas, const QList<QPointF>& points) {
-    moveTo(canvas, points.first(), Qt::NoButton);
-    QTest::mousePress(canvas, Qt::LeftButton, {},
-                      EditorFixture::at(points.first().x(), points.first().y()));
-    for (const QPointF& point : points.mid(1)) {
-        moveTo(canvas, point, Qt::LeftButton);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, {},
-                        EditorFixture::at(points.last().x(), points.last().y()));
-}
-
 QByteArray bitmapOf(QColor colour) {
     QImage image(QSize(300, 200), QImage::Format_RGB32);
     image.fill(colour);
@@ -462,7 +451,7 @@ private slots:
         QVERIFY(pid > 0);
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"));
         QVERIFY(fx.ok);
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx.form.Picture1->raster();
         QTRY_VERIFY_WITH_TIMEOUT(draftFiles() > 0, 5000);
 
@@ -528,7 +517,7 @@ private slots:
         QVERIFY(pid > 0);
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"));
         QVERIFY(fx.ok);
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage read = fx.form.Picture1->raster();
 
         BackendStopper stopper(
@@ -612,7 +601,7 @@ private slots:
         stopper.join();
         QVERIFY(settles(db, pid));
 
-        stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
         MessageRecorder messages({vbYes});
         fx->form.cmdSave->click();
         QCOMPARE(messages.shown.size(), 1);
@@ -700,7 +689,7 @@ private slots:
         QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"));
         QVERIFY(fx.ok);
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx.form.Picture1->raster();
         proxy.setPaused(true);
         {
@@ -776,7 +765,7 @@ private slots:
                              db.connectionName());
             QVERIFY(fx.ok);
             if (path == QLatin1String("save") || path == QLatin1String("failed save")) {
-                stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+                drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
                 fx.form.cmdSave->click();
                 QCOMPARE(fx.form.blnDirty, path == QLatin1String("save") ? False : True);
             } else if (path == QLatin1String("printing")) {
@@ -837,9 +826,9 @@ private slots:
             MessageRecorder none;
             fx.emplace(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"));
             QCOMPARE(none.prompts(), QStringList());
-            stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+            drag(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
             fx->form.cmdSide->click();
-            stroke(fx->form.Picture2, {{1500, 1500}, {6000, 6000}});
+            drag(fx->form.Picture2, {{1500, 1500}, {6000, 6000}});
         }
         QVERIFY2(lock(), qPrintable(db.error));
         TimedMessages messages;
@@ -872,7 +861,7 @@ private slots:
         QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
         QVERIFY(fx.ok);
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         // A reader in the middle of a transaction: the writer gets its reserved lock, but its
         // COMMIT waits until the reader ends, here after six seconds.
         QVERIFY(db.run(QStringLiteral("BEGIN")));

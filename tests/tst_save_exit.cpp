@@ -34,18 +34,6 @@ const QString IdNum = QStringLiteral("A-TEST-1");
 const QString Question =
     QStringLiteral("Do you want to save the changes before closing the application?");
 
-// A freehand stroke with the left button, as the pointer makes it.
-void stroke(QWidget* canvas, const QList<QPointF>& points) {
-    moveTo(canvas, points.first(), Qt::NoButton);
-    QTest::mousePress(canvas, Qt::LeftButton, {},
-                      EditorFixture::at(points.first().x(), points.first().y()));
-    for (const QPointF& point : points.mid(1)) {
-        moveTo(canvas, point, Qt::LeftButton);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, {},
-                        EditorFixture::at(points.last().x(), points.last().y()));
-}
-
 void accessKey(EditorFixture& fx, Qt::Key key) {
     fx.form.activateWindow();
     QWidget* focus = QApplication::focusWidget();
@@ -310,8 +298,8 @@ private slots:
                              QStringLiteral("OR_side"), db.connectionName());
             QVERIFY(fx.ok);
             fx.form.btnRed1->click();
-            stroke(fx.form.Picture1, {{1500, 1500}, {4500, 3000}, {7500, 1500}});
-            stroke(fx.form.Picture1, {{1500, 6000}, {9000, 6000}});
+            drag(fx.form.Picture1, {{1500, 1500}, {4500, 3000}, {7500, 1500}});
+            drag(fx.form.Picture1, {{1500, 6000}, {9000, 6000}});
             QCOMPARE(fx.form.blnChangedFB, True);
             QCOMPARE(fx.form.blnDirty, True);
             saved = rgb(fx.form.Picture1->raster());
@@ -401,7 +389,7 @@ private slots:
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
         MessageRecorder messages({vbCancel});
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         fx.form.cmdExit->click();
         QCOMPARE(messages.prompts(), QStringList{Question});
         QVERIFY(stillOpen(fx.form));
@@ -418,7 +406,7 @@ private slots:
         QVERIFY2(db.ok(), qPrintable(db.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         MessageRecorder messages({vbCancel, vbNo});
         fx.form.close();
         QCOMPARE(messages.prompts(), QStringList{Question});
@@ -449,9 +437,9 @@ private slots:
         const QString sideName = frontRefused ? QStringLiteral("SIDE") : QStringLiteral("REFUSED");
         QVERIFY2(refuseName(db, QStringLiteral("REFUSED")), qPrintable(db.error));
         EditorFixture fx(QStringLiteral("XX"), frontName, sideName, db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         fx.form.cmdSide->click();
-        stroke(fx.form.Picture2, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture2, {{1500, 1500}, {6000, 6000}});
         {
             MessageRecorder messages({vbOK, vbYes, vbOK});
             fx.form.cmdSave->click();
@@ -482,7 +470,7 @@ private slots:
         QVERIFY2(db.ok(), qPrintable(db.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx.form.Picture1->raster().copy();
         QVERIFY(db.run(QStringLiteral("DROP TABLE patient_data.tbpatientimage")));
         MessageRecorder messages({vbYes, vbOK});
@@ -546,7 +534,7 @@ private slots:
         Rows rows{db};
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         MessageRecorder messages;
         int typedDuringSave = 0;
         QTimer::singleShot(0, &fx.form, [&] {
@@ -602,7 +590,7 @@ private slots:
         QVERIFY2(db.ok(), qPrintable(db.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx.form.Picture1->raster();
         QVERIFY(server("pause"));
         MessageRecorder messages({vbYes});
@@ -656,7 +644,7 @@ private slots:
         }
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx.form.Picture1->raster();
         QVERIFY2(otherWorkstation(db, change), qPrintable(db.error));
         const auto othersRow = rows.of(QStringLiteral("FB"));
@@ -686,7 +674,7 @@ private slots:
         QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-TEST"));
         QCOMPARE(fx.form.blnDirty, False);
         MessageRecorder messages;
-        stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+        drag(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
         fx.form.cmdSave->click();
         QCOMPARE(messages.prompts(), QStringList());
         QCOMPARE(fx.form.blnDirty, False);
@@ -702,7 +690,7 @@ private slots:
         rows.store(QStringLiteral("FB"), filled(Qt::green));
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         QVERIFY2(otherWorkstation(db, QStringLiteral("saved")), qPrintable(db.error));
         const QByteArray thirds = bitmapOf(filled(Qt::yellow));
         QStringList asked;
@@ -741,13 +729,13 @@ private slots:
         std::optional<EditorFixture> fx;
         fx.emplace(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                    db.connectionName());
-        stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
         // The other window opened with the same row, drew and saved first.
         {
             frmAnatomicalDiagram other;
             other.Show();
             QVERIFY(QTest::qWaitForWindowExposed(&other));
-            stroke(other.Picture1, {{1500, 6000}, {6000, 1500}});
+            drag(other.Picture1, {{1500, 6000}, {6000, 1500}});
             MessageRecorder none;
             other.cmdSave->click();
             QCOMPARE(none.prompts(), QStringList());
@@ -778,7 +766,7 @@ private slots:
         Rows rows{db};
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         MessageRecorder messages({vbYes, vbYes});
         bool closedDuringSave = false;
         QTimer::singleShot(0, &fx.form, [&] {
@@ -802,7 +790,7 @@ private slots:
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
         const QString drafts = talven::os::systemDirectory() + QStringLiteral("/drafts");
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         {
             MessageRecorder failure;
             fx.form.cmdSave->click();
@@ -814,7 +802,7 @@ private slots:
         fx.form.cmdSave->click();
         QCOMPARE(messages.prompts(), QStringList());
         QCOMPARE(fx.form.blnDirty, False);
-        stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+        drag(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
         fx.form.writeDraftsNow();
         // The drafts, not the open window's claim on them.
         const auto draftFiles = [&] { return filesUnder(drafts).filter(QStringLiteral(".draft")); };
@@ -834,9 +822,9 @@ private slots:
         Rows rows{db};
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         fx.form.cmdSide->click();
-        stroke(fx.form.Picture2, {{1500, 6000}, {6000, 1500}});
+        drag(fx.form.Picture2, {{1500, 6000}, {6000, 1500}});
         const QImage side = rgb(fx.form.Picture2->raster());
         QTimer::singleShot(0, &fx.form, [] { objAD()->setSide(QStringLiteral("fb ")); });
         MessageRecorder messages({vbYes, vbOK, vbOK});
@@ -904,7 +892,7 @@ private slots:
         rows.store(QStringLiteral("FB"), filled(Qt::green));
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         QVERIFY(otherWorkstation(db, QStringLiteral("saved")));
         MessageRecorder messages({vbYes, vbNo});
         fx.form.cmdExit->click();
@@ -963,7 +951,7 @@ private slots:
         }
         // The template, as when nothing was stored.
         QVERIFY(fx->form.Picture1->raster().pixelColor(0, 0) != QColor(Qt::black));
-        stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx->form.Picture1->raster();
         MessageRecorder messages({answer});
         fx->form.cmdSave->click();
@@ -1061,7 +1049,7 @@ private slots:
         Rows rows{db};
         EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         {
             MessageRecorder messages;
             fx.form.cmdSave->click();
@@ -1072,7 +1060,7 @@ private slots:
                                       "IDNum = ? AND FileName = 'FB'"),
                        {bitmapOf(filled(Qt::blue)), IdNum}));
         const auto others = rows.of(QStringLiteral("FB"));
-        stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+        drag(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
         MessageRecorder messages({vbNo});
         fx.form.cmdSave->click();
         QCOMPARE(messages.shown.size(), 1);
@@ -1112,7 +1100,7 @@ private slots:
         {
             EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                              connectionClass ? QString() : hostName);
-            stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+            drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
             proxy.cutAfter("COMMIT");
             {
                 MessageRecorder messages;
@@ -1132,7 +1120,7 @@ private slots:
                 QSqlDatabase host = QSqlDatabase::database(hostName, false);
                 host.close();
                 QVERIFY(host.open());
-                stroke(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
+                drag(fx.form.Picture1, {{1500, 6000}, {6000, 1500}});
                 MessageRecorder messages;
                 fx.form.cmdSave->click();
                 QCOMPARE(messages.prompts(), QStringList());
@@ -1174,7 +1162,7 @@ private slots:
         QSqlDatabase host = QSqlDatabase::database(own->object->ConnectionName(), false);
         std::optional<EditorFixture> fx(std::in_place, QStringLiteral("XX"), QStringLiteral("FB"),
                                         QStringLiteral("SIDE"));
-        stroke(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx->form.Picture1, {{1500, 1500}, {6000, 6000}});
         QVERIFY(host.transaction());
         QSqlQuery hostQuery(host);
         QString expected = QStringLiteral("The connection to the hospital database was lost.");
@@ -1249,7 +1237,7 @@ private slots:
         OwnConnection own(OwnConnection::connectionStringOf(db, 1));
         QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx.form.Picture1->raster();
         QVERIFY2(holdLock(db, false), qPrintable(db.error));
         {
@@ -1295,7 +1283,7 @@ private slots:
         OwnConnection own(OwnConnection::connectionStringOf(db));
         QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         const QImage drawn = fx.form.Picture1->raster();
         QVERIFY(server("pause"));
         if (downAtSave) {
@@ -1339,7 +1327,7 @@ private slots:
         OwnConnection own(QStringLiteral("Provider=SQLite;Data Source=") + folder);
         QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         QVERIFY(QDir(folder).removeRecursively());
         {
             MessageRecorder messages;
@@ -1392,7 +1380,7 @@ private slots:
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"),
                          db.connectionName());
         MessageRecorder messages;
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         fx.form.cmdSave->click();
         fx.form.cmdClear->click();
         fx.form.cmdSave->click();
@@ -1414,7 +1402,7 @@ private slots:
         QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
         EditorFixture fx(QStringLiteral("XX"), QStringLiteral("FB"), QStringLiteral("SIDE"));
         whiten(fx.form.Picture2);
-        stroke(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
         QVERIFY(holdLock(db, false));
         QWidget* canvas = fx.form.Picture2;
         fx.form.cmdSide->click();
