@@ -102,14 +102,18 @@ bool frmAnatomicalDiagram::LoadPatientDetails(const QString& fileName) {
     if (!read) {
         return false;
     }
-    strPatientName = read->patientName;
-    strAddress = read->address;
-    strAllegedCase = read->allegedCase;
-    dtExamDate = read->examDate;
-    strBP = read->bp;
-    strHR = read->hr;
-    strRR = read->rr;
+    takePatientDetails(*this, *read);
     return true;
+}
+
+void takePatientDetails(frmAnatomicalDiagram& form, const PatientDetails& details) {
+    form.strPatientName = details.patientName;
+    form.strAddress = details.address;
+    form.strAllegedCase = details.allegedCase;
+    form.dtExamDate = details.examDate;
+    form.strBP = details.bp;
+    form.strHR = details.hr;
+    form.strRR = details.rr;
 }
 
 } // namespace talven

@@ -7,6 +7,8 @@
 
 namespace talven {
 
+class frmAnatomicalDiagram;
+
 // The patient details of one stored image of the admission, as the report prints them.
 struct PatientDetails {
     QString patientName;
@@ -27,6 +29,9 @@ std::optional<PatientDetails> readPatientDetails(const QString& fileName);
 // The same details of the open admission, whatever images it has; nothing when it has no
 // vital-signs record.
 std::optional<PatientDetails> readAdmissionDetails();
+
+// Puts the details into the window's patient-detail fields, which the report header prints.
+void takePatientDetails(frmAnatomicalDiagram& form, const PatientDetails& details);
 
 // Whether the open admission has a vital-signs record (the report's query needs one).
 bool admissionHasVitalSigns();

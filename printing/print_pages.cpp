@@ -52,27 +52,36 @@ void printPage(frmAnatomicalDiagram& form, const PrintParts& page) {
         }
     }
     if (form.LoadPatientDetails(fileName)) {
-        PrinterObject& printer = Printer();
-        const QString employeeName = oneLineText(readEmployeeName());
-        const QString version =
-            printableText(oneLineText(storedVersionText(form.storedRowSeen(fileName))));
-        printer.setDocumentInfo(reportDocumentInfo(form, employeeName, version));
-        QStringList missing;
-        for (const QString& text : {form.strPatientName, form.strAddress, form.strAllegedCase,
-                                    form.strBP, form.strHR, form.strRR, employeeName}) {
-            printableText(text, &missing);
-        }
-        form.PrintReportHeader();
-        const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
-        printer.PaintPicture(page.view.canvas->Picture(), printer.CurrentX(), printer.CurrentY(),
-                             float(box.width()), float(box.height()));
-        printVersionLine(printer, version, printPreparedBy(printer, printableText(employeeName)));
-        printer.EndDoc();
-        form.tellUnprintableCharacters(missing);
+        printReportPage(form, page.view.canvas->Picture(),
+                        storedVersionText(form.storedRowSeen(fileName)));
     } else {
         tellNoPage(page);
     }
     form.setMousePointer(vbDefault);
+}
+
+void printReportPage(frmAnatomicalDiagram& form, const StdPicture& picture,
+                     const QString& versionText, const QString& title) {
+    PrinterObject& printer = Printer();
+    const QString employeeName = oneLineText(readEmployeeName());
+    const QString version = printableText(oneLineText(versionText));
+    DocumentInfo info = reportDocumentInfo(form, employeeName, version);
+    if (!title.isEmpty()) {
+        info.title = title;
+    }
+    printer.setDocumentInfo(info);
+    QStringList missing;
+    for (const QString& text : {form.strPatientName, form.strAddress, form.strAllegedCase,
+                                form.strBP, form.strHR, form.strRR, employeeName}) {
+        printableText(text, &missing);
+    }
+    form.PrintReportHeader();
+    const QSizeF box = diagramBox(printer, printer.CurrentX(), printer.CurrentY());
+    printer.PaintPicture(picture, printer.CurrentX(), printer.CurrentY(), float(box.width()),
+                         float(box.height()));
+    printVersionLine(printer, version, printPreparedBy(printer, printableText(employeeName)));
+    printer.EndDoc();
+    form.tellUnprintableCharacters(missing);
 }
 
 // Once a showing: the physician checks the page before signing it, and a mark standing for a

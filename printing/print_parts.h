@@ -25,6 +25,13 @@ void tellNoPage(const PrintParts& page);
 // One report page of the view (the page routine).
 void printPage(frmAnatomicalDiagram& form, const PrintParts& page);
 
+// The report page of a picture, as one print job: the header from the window's patient-detail
+// fields, the picture in the diagram's box, the "PREPARED BY:" line and the version line under
+// it. The job's document information names the version too, and has the title given (the
+// report's own when empty).
+void printReportPage(frmAnatomicalDiagram& form, const toolkit::StdPicture& picture,
+                     const QString& versionText, const QString& title = {});
+
 // Runs a print command. A failure of the database or the printer drops the page being printed,
 // puts the pointer back and is reported with its description; the window stays open with its
 // drawings, and nothing reaches the host.

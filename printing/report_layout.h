@@ -11,6 +11,9 @@ namespace talven {
 
 class frmAnatomicalDiagram;
 struct StoredRow;
+namespace versions {
+struct EarlierVersion;
+}
 
 // The page's right margin, one inch inside the paper's edge: no text of the report passes it.
 inline constexpr double RightMargin = 1440;
@@ -63,8 +66,14 @@ float printPreparedBy(toolkit::PrinterObject& printer, const QString& employeeNa
 // the row's TransDate and DoctorID; empty when the window knows no stored row.
 QString storedVersionText(const std::optional<StoredRow>& row);
 
+// Which earlier version of the image history a page shows, and when and by whom it was replaced
+// or deleted: "Earlier version 1, saved 26 Dec 2026 09:41:02 by DR-2; replaced 26 Dec 2026
+// 09:50:55 by dbuser, doctor DR-3".
+QString earlierVersionText(const versions::EarlierVersion& version);
+
 // The version line in a small font at X 4000, just under underY (the page's last line), and
-// within the printable area; nothing for an empty text. Moves nothing else of the page.
+// within the printable area; nothing for an empty text. A text wider than the room to the
+// page's right margin goes on below, up to three lines. Moves nothing else of the page.
 void printVersionLine(toolkit::PrinterObject& printer, const QString& text, float underY);
 
 // The report page's document information: its title, the patient, the admission, the

@@ -1,5 +1,6 @@
 #include "printing/report_layout.h"
 
+#include "editor/versions/earlier_versions.h"
 #include "storage/stored_row.h"
 
 namespace talven {
@@ -12,6 +13,8 @@ namespace {
 // "PREPARED BY:".
 constexpr float VersionLineGap = 60;
 constexpr float VersionLineX = 4000;
+// Lines the version text may take before it ends with an ellipsis.
+constexpr int VersionLineLines = 3;
 
 QString savedAt(const QVariant& transDate) {
     const QDateTime time = transDate.toDateTime();
@@ -37,18 +40,36 @@ QString storedVersionText(const std::optional<StoredRow>& row) {
     return text;
 }
 
+QString earlierVersionText(const versions::EarlierVersion& version) {
+    QString text = QStringLiteral("Earlier version %1").arg(version.versionNo);
+    const QString when = version.transDate.isNull() ? QString() : savedAt(version.transDate);
+    if (!when.isEmpty() || !version.doctorId.isEmpty()) {
+        text += QStringLiteral(", saved");
+        text += when.isEmpty() ? QString() : QStringLiteral(" ") + when;
+        text +=
+            version.doctorId.isEmpty() ? QString() : QStringLiteral(" by %1").arg(version.doctorId);
+    }
+    text += version.deleted() ? QStringLiteral("; deleted %1 by %2")
+                              : QStringLiteral("; replaced %1 by %2");
+    text = text.arg(changedAtText(version), version.changedBy);
+    if (!version.deleted() && !version.replacedBy.isEmpty()) {
+        text += QStringLiteral(", doctor %1").arg(version.replacedBy);
+    }
+    return text;
+}
+
 void printVersionLine(PrinterObject& printer, const QString& text, float underY) {
     if (text.isEmpty()) {
         return;
     }
     const double size = printer.FontSize();
-    printer.setFontSize(MinimumFontSize);
+    const FittedItem item = fitItem(printer, QString(), text, MinimumFontSize,
+                                    printer.Width() - RightMargin - VersionLineX, VersionLineLines);
     // Within the printable area even when the employee's name took the room down to its foot.
-    const float y = std::min(float(underY + VersionLineGap),
-                             float(printer.ScaleHeight() - printer.TextHeight(text)));
-    printer.setCurrentX(VersionLineX);
-    printer.setCurrentY(y);
-    printer.Print(text);
+    printer.setFontSize(item.fontSize);
+    const float height = float(item.lines.size() * printer.TextHeight(text));
+    const float y = std::min(float(underY + VersionLineGap), float(printer.ScaleHeight() - height));
+    printItem(printer, item, VersionLineX, y);
     printer.setFontSize(size);
 }
 

@@ -171,7 +171,17 @@ void frmAnatomicalDiagram::connectHandlers() {
     command(cmdSavePrintClose, &frmAnatomicalDiagram::cmdSavePrintClose_Click);
     on(this, mnuUndo, &QAction::triggered, &frmAnatomicalDiagram::mnuUndo_Click);
     on(this, mnuRedo, &QAction::triggered, &frmAnatomicalDiagram::mnuRedo_Click);
-    on(this, mnuVersions, &QAction::triggered, &frmAnatomicalDiagram::mnuVersions_Click);
+    // The earlier versions window waits on the database and prints: it runs as a command, so
+    // a click let in meanwhile waits for it, and it does not open while another command runs.
+    connect(mnuVersions, &QAction::triggered, this, [this] {
+        if (commandRunning_) {
+            return;
+        }
+        runAsCommand(nullptr, [this] {
+            mnuVersions_Click();
+            return false;
+        });
+    });
 }
 
 } // namespace talven

@@ -5,6 +5,7 @@
 #include "host/modAD.h"
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "printing/earlier_version_page.h"
 
 namespace talven {
 
@@ -60,7 +61,16 @@ void frmAnatomicalDiagram::mnuVersions_Click() {
         MsgBox(QStringLiteral("The %1 have no earlier versions.").arg(view), vbOKOnly);
         return;
     }
-    versions::VersionsWindow window(view, std::move(*read), this);
+    // Each image is read when the window shows it, by its entry's number; a page printed from
+    // the window leaves the canvas, its flags and the stored rows as they are.
+    versions::VersionActions actions;
+    actions.readImage = [](const versions::EarlierVersion& version) {
+        return versions::readVersionImage(hostConnection(), version.histId);
+    };
+    actions.print = [this](const versions::EarlierVersion& version, const StdPicture& picture) {
+        printEarlierVersion(*this, version, picture);
+    };
+    versions::VersionsWindow window(view, std::move(*read), std::move(actions), this);
     const bool put = window.exec() == QDialog::Accepted && !window.chosenImage().isNull();
     // The keyboard back on the shown canvas, whatever the window system activates next.
     activateWindow();

@@ -4,11 +4,13 @@
 #include "platform/toolkit/toolkit_error.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -17,34 +19,35 @@
 namespace talven::versions {
 
 namespace {
+
 constexpr int ThumbnailSize = 96;
-}
+
+} // namespace
 
 QString VersionsWindow::describe(const EarlierVersion& version) {
     const QString saved = version.doctorId.isEmpty()
                               ? QString()
                               : QStringLiteral(" (saved by %1)").arg(version.doctorId);
-    if (version.kind == QLatin1String("deleted")) {
+    if (version.deleted()) {
         return QStringLiteral("Version %1%2: deleted %3 by %4")
             .arg(version.versionNo)
-            .arg(saved, version.changedAt, version.changedBy);
+            .arg(saved, changedAtText(version), version.changedBy);
     }
     const QString replacer = version.replacedBy.isEmpty()
                                  ? QString()
                                  : QStringLiteral(", doctor %1").arg(version.replacedBy);
     return QStringLiteral("Version %1%2: replaced %3 by %4%5")
         .arg(version.versionNo)
-        .arg(saved, version.changedAt, version.changedBy, replacer);
+        .arg(saved, changedAtText(version), version.changedBy, replacer);
 }
 
 VersionsWindow::VersionsWindow(const QString& viewName, QList<EarlierVersion> versions,
-                               QWidget* parent)
-    : QDialog(parent), versions_(std::move(versions)) {
+                               VersionActions actions, QWidget* parent)
+    : QDialog(parent), versions_(std::move(versions)), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("frmEarlierVersions"));
     setWindowTitle(QStringLiteral("Earlier Versions of the %1").arg(viewName));
     setModal(true);
-    decoded_.resize(versions_.size());
-    decodeTried_.fill(false, versions_.size());
+    thumbnailTried_.fill(false, versions_.size());
 
     auto* listLabel = new QLabel(QStringLiteral("&Versions, newest first:"), this);
     list_ = new QListWidget(this);
@@ -56,23 +59,32 @@ VersionsWindow::VersionsWindow(const QString& viewName, QList<EarlierVersion> ve
             .arg(viewName));
     list_->setIconSize(QSize(ThumbnailSize, ThumbnailSize));
     list_->setUniformItemSizes(true);
-    list_->setMinimumWidth(420);
+    list_->setMinimumWidth(460);
+    list_->setWordWrap(true);
     listLabel->setBuddy(list_);
     for (const EarlierVersion& version : versions_) {
         auto* item = new QListWidgetItem(describe(version), list_);
-        item->setSizeHint(QSize(400, ThumbnailSize + 8));
+        item->setSizeHint(QSize(440, ThumbnailSize + 8));
+        item->setToolTip(item->text());
     }
 
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("picVersion"));
     preview_->setAccessibleName(QStringLiteral("Chosen version, full size"));
     preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    preview_->setMargin(6);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(preview_);
     scroll->setWidgetResizable(false);
     scroll->setMinimumSize(640, 480);
 
     auto* buttons = new QDialogButtonBox(this);
+    print_ = buttons->addButton(QStringLiteral("P&rint"), QDialogButtonBox::ActionRole);
+    print_->setObjectName(QStringLiteral("cmdPrintVersion"));
+    print_->setAccessibleName(QStringLiteral("Print"));
+    print_->setAccessibleDescription(
+        QStringLiteral("Prints the chosen version as the report page, marked as an earlier "
+                       "version"));
     putOnCanvas_ =
         buttons->addButton(QStringLiteral("&Put on Canvas"), QDialogButtonBox::AcceptRole);
     putOnCanvas_->setObjectName(QStringLiteral("cmdPutOnCanvas"));
@@ -82,12 +94,11 @@ VersionsWindow::VersionsWindow(const QString& viewName, QList<EarlierVersion> ve
     QPushButton* close = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("cmdCloseVersions"));
     close->setAccessibleName(QStringLiteral("Close"));
-    connect(putOnCanvas_, &QPushButton::clicked, this, [this] {
-        chosen_ = imageOf(list_->currentRow());
-        if (!chosen_.isNull()) {
-            accept();
-        }
-    });
+    for (QPushButton* button : {print_, putOnCanvas_, close}) {
+        button->setAutoDefault(false);
+    }
+    connect(print_, &QPushButton::clicked, this, &VersionsWindow::printChosen);
+    connect(putOnCanvas_, &QPushButton::clicked, this, &VersionsWindow::putChosenOnCanvas);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* left = new QVBoxLayout;
@@ -100,61 +111,184 @@ VersionsWindow::VersionsWindow(const QString& viewName, QList<EarlierVersion> ve
     layout->addLayout(top);
     layout->addWidget(buttons);
 
+    // Nothing is read until the list is on the screen; then the chosen version's image, and the
+    // thumbnails of the rows in view, the others as they scroll in.
+    list_->viewport()->installEventFilter(this);
     connect(list_, &QListWidget::currentRowChanged, this, &VersionsWindow::showChosen);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &VersionsWindow::makeVisibleThumbnails);
-    // Thumbnails of the rows in view once the window is laid out; the others as they scroll in.
-    QTimer::singleShot(0, this, &VersionsWindow::makeVisibleThumbnails);
     if (!versions_.isEmpty()) {
         list_->setCurrentRow(0);
     }
-    showChosen();
+    showPreview();
     list_->setFocus();
 }
 
-// Decoded once, when first needed; an image that cannot be read stays null and says so.
-QImage VersionsWindow::imageOf(int row) {
-    if (row < 0 || row >= versions_.size()) {
-        return {};
-    }
-    if (!decodeTried_[row]) {
-        decodeTried_[row] = true;
-        try {
-            decoded_[row] = toolkit::LoadPictureFromData(versions_[row].image).image();
-        } catch (const toolkit::ToolkitError&) {
-            decoded_[row] = QImage();
+bool VersionsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport()) {
+        if (event->type() == QEvent::Paint && !listShown_) {
+            listShown_ = true;
+            chosenPending_ = true;
+            thumbnailsPending_ = true;
+            QTimer::singleShot(0, this, &VersionsWindow::catchUp);
+        } else if (event->type() == QEvent::Resize && listShown_) {
+            thumbnailsPending_ = true;
+            QTimer::singleShot(0, this, &VersionsWindow::catchUp);
         }
     }
-    return decoded_[row];
+    return QDialog::eventFilter(watched, event);
 }
 
+// What was asked for while the window read an image (or printed) runs once it is done.
+void VersionsWindow::catchUp() {
+    if (std::exchange(chosenPending_, false)) {
+        showChosen();
+    }
+    if (std::exchange(thumbnailsPending_, false)) {
+        makeVisibleThumbnails();
+    }
+}
+
+VersionsWindow::ReadPicture VersionsWindow::pictureOf(int row) {
+    ReadPicture read;
+    busy_ = true;
+    const auto done = qScopeGuard([this] {
+        busy_ = false;
+        QTimer::singleShot(0, this, &VersionsWindow::catchUp);
+    });
+    QByteArray bytes;
+    try {
+        bytes = actions_.readImage(versions_[row]);
+    } catch (const toolkit::ToolkitError& failure) {
+        read.problem = QStringLiteral("This version's image could not be read from the hospital "
+                                      "database.\n\nDetails: %1")
+                           .arg(failure.Description());
+        read.databaseFailed = true;
+        return read;
+    }
+    try {
+        read.picture = toolkit::LoadPictureFromData(bytes);
+    } catch (const toolkit::ToolkitError&) {
+        read.problem = QStringLiteral("This version's image is not a picture this editor can "
+                                      "read, or it is damaged.");
+    }
+    return read;
+}
+
+bool VersionsWindow::readChosen() {
+    const int row = list_->currentRow();
+    if (row < 0 || row >= versions_.size()) {
+        return false;
+    }
+    if (row != pictureRow_) {
+        ReadPicture read = pictureOf(row);
+        pictureRow_ = row;
+        picture_ = read.picture;
+        pictureProblem_ = read.problem;
+    }
+    return !picture_.isNull();
+}
+
+void VersionsWindow::showChosen() {
+    if (!listShown_ || !isVisible()) {
+        return;
+    }
+    if (busy_) {
+        chosenPending_ = true;
+        return;
+    }
+    readChosen();
+    showPreview();
+    makeVisibleThumbnails();
+}
+
+void VersionsWindow::showPreview() {
+    const int row = list_->currentRow();
+    const bool shown = row >= 0 && row == pictureRow_ && !picture_.isNull();
+    if (shown) {
+        preview_->setPixmap(QPixmap::fromImage(picture_.image()));
+    } else {
+        preview_->setPixmap(QPixmap());
+        preview_->setText(row < 0              ? QStringLiteral("No version chosen.")
+                          : row == pictureRow_ ? pictureProblem_
+                                               : QStringLiteral("Reading this version..."));
+    }
+    preview_->adjustSize();
+    putOnCanvas_->setEnabled(shown);
+    print_->setEnabled(shown);
+}
+
+// One image read at a time, the rows in view as they are when each read ends (the list may
+// have scrolled meanwhile); a version chosen meanwhile comes first. Once the database fails to
+// give one, no more are asked for this showing: each would wait its time limit again.
 void VersionsWindow::makeVisibleThumbnails() {
-    const QRect shown = list_->viewport()->rect();
-    for (int row = 0; row < list_->count(); ++row) {
-        QListWidgetItem* item = list_->item(row);
-        if (!item->icon().isNull() || !list_->visualItemRect(item).intersects(shown)) {
+    if (!listShown_ || thumbnailsStopped_ || !isVisible()) {
+        return;
+    }
+    if (busy_) {
+        thumbnailsPending_ = true;
+        return;
+    }
+    for (;;) {
+        if (!isVisible()) {
+            return;
+        }
+        // The chosen version comes first (the list scrolls to it before it says it is chosen).
+        if (list_->currentRow() >= 0 && list_->currentRow() != pictureRow_) {
+            chosenPending_ = false;
+            readChosen();
+            showPreview();
             continue;
         }
-        const QImage image = imageOf(row);
-        if (!image.isNull()) {
-            item->setIcon(QPixmap::fromImage(image.scaled(
+        const QRect shown = list_->viewport()->rect();
+        int next = -1;
+        for (int row = 0; row < list_->count(); ++row) {
+            if (!thumbnailTried_[row] &&
+                list_->visualItemRect(list_->item(row)).intersects(shown)) {
+                next = row;
+                break;
+            }
+        }
+        if (next < 0) {
+            return;
+        }
+        thumbnailTried_[next] = true;
+        toolkit::StdPicture picture;
+        if (next == pictureRow_) {
+            picture = picture_;
+        } else {
+            const ReadPicture read = pictureOf(next);
+            if (read.databaseFailed) {
+                thumbnailsStopped_ = true;
+                return;
+            }
+            picture = read.picture;
+        }
+        if (!picture.isNull()) {
+            list_->item(next)->setIcon(QPixmap::fromImage(picture.image().scaled(
                 ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
     }
 }
 
-void VersionsWindow::showChosen() {
-    const int row = list_->currentRow();
-    const QImage image = imageOf(row);
-    if (image.isNull()) {
-        preview_->setPixmap(QPixmap());
-        preview_->setText(row < 0 ? QStringLiteral("No version chosen.")
-                                  : QStringLiteral("This version's image cannot be read."));
-    } else {
-        preview_->setPixmap(QPixmap::fromImage(image));
+void VersionsWindow::printChosen() {
+    if (busy_ || !readChosen() || !actions_.print) {
+        return;
     }
-    preview_->adjustSize();
-    putOnCanvas_->setEnabled(!image.isNull());
+    busy_ = true;
+    const auto done = qScopeGuard([this] {
+        busy_ = false;
+        QTimer::singleShot(0, this, &VersionsWindow::catchUp);
+    });
+    actions_.print(versions_[pictureRow_], picture_);
+}
+
+void VersionsWindow::putChosenOnCanvas() {
+    if (busy_ || !readChosen()) {
+        return;
+    }
+    chosen_ = picture_.image();
+    accept();
 }
 
 } // namespace talven::versions
