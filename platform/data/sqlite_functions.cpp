@@ -1,7 +1,8 @@
 #include "platform/data/sqlite_functions.h"
 
+#include "platform/data/sha256.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -9,11 +10,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <new>
+
 namespace talven::data {
 
 namespace {
 
-void sha256Hex(sqlite3_context* context, int, sqlite3_value** arguments) {
+void sqlSha256Hex(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_value* value = arguments[0];
     if (sqlite3_value_type(value) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -23,10 +26,13 @@ void sha256Hex(sqlite3_context* context, int, sqlite3_value** arguments) {
     const bool isBlob = sqlite3_value_type(value) == SQLITE_BLOB;
     const void* bytes = isBlob ? sqlite3_value_blob(value) : sqlite3_value_text(value);
     const int length = sqlite3_value_bytes(value);
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArrayView(static_cast<const char*>(bytes), length),
-                                 QCryptographicHash::Sha256)
-            .toHex();
+    QByteArray digest;
+    try {
+        digest = sha256Hex(QByteArrayView(static_cast<const char*>(bytes), length));
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
     sqlite3_result_text(context, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
 }
 
@@ -54,7 +60,7 @@ void registerSqliteFunctions(const QSqlDatabase& database) {
     }
     sqlite3_create_function_v2(handle, "sha256_hex", 1,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               sha256Hex, nullptr, nullptr, nullptr);
+                               sqlSha256Hex, nullptr, nullptr, nullptr);
     // Not deterministic: the login belongs to the process, not to the arguments.
     sqlite3_create_function_v2(handle, "login_name", 0, SQLITE_UTF8, nullptr, loginName, nullptr,
                                nullptr, nullptr);

@@ -1,8 +1,8 @@
 #include "storage/image_history/history_chain.h"
 
 #include "platform/data/driver_handles.h"
+#include "platform/data/sha256.h"
 
-#include <QCryptographicHash>
 #include <QSqlQuery>
 
 namespace talven::storage {
@@ -66,7 +66,7 @@ QByteArray historyEntryHash(const QVariantList& fields, bool utf16) {
     } else {
         bytes = message.toUtf8();
     }
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return data::sha256Hex(bytes);
 }
 
 HistoryCheck checkImageHistory(const data::Connection& connection,
@@ -128,11 +128,9 @@ HistoryCheck checkImageHistory(const data::Connection& connection,
                                         "was removed, moved or changed)"));
         }
         const QByteArray image = query.value(13).toByteArray();
-        const QVariant imageHash =
-            query.value(13).isNull()
-                ? QVariant()
-                : QVariant(QString::fromLatin1(
-                      QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex()));
+        const QVariant imageHash = query.value(13).isNull()
+                                       ? QVariant()
+                                       : QVariant(QString::fromLatin1(data::sha256Hex(image)));
         const QVariantList fields = {linked.isEmpty() ? QVariant() : QVariant(linked),
                                      query.value(3),
                                      query.value(6),

@@ -8,8 +8,9 @@
 -- (the operating system login), which the component registers on every SQLite connection it
 -- uses. Any other program that writes the table must register the same two functions on its
 -- connection; without them SQLite refuses the UPDATE or DELETE ("no such function"), so no
--- change goes unrecorded. Run the whole file at once (sqlite3 reads it as it is); running it
--- again changes nothing that is already there.
+-- change goes unrecorded. The image's digest goes into the hashed text as it is (hex digits need
+-- no escaping), so each image is hashed once. Run the whole file at once (sqlite3 reads it as it
+-- is); running it again changes nothing that is already there.
 
 CREATE TABLE IF NOT EXISTS patient_data.tbpatientimagehistory (
     HistID INTEGER PRIMARY KEY,
@@ -57,7 +58,7 @@ BEGIN
             CASE WHEN CAST(OLD.FileType AS TEXT) IS NULL THEN '\N' ELSE replace(replace(CAST(OLD.FileType AS TEXT), '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN CAST(OLD.FileSize AS TEXT) IS NULL THEN '\N' ELSE replace(replace(CAST(OLD.FileSize AS TEXT), '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN CAST(OLD.imgnote AS TEXT) IS NULL THEN '\N' ELSE replace(replace(CAST(OLD.imgnote AS TEXT), '\', '\\'), char(10), '\n') END || char(10) ||
-            CASE WHEN sha256_hex(OLD.PatImage) IS NULL THEN '\N' ELSE replace(replace(sha256_hex(OLD.PatImage), '\', '\\'), char(10), '\n') END || char(10) ||
+            coalesce(sha256_hex(OLD.PatImage), '\N') || char(10) ||
             CASE WHEN k.changed IS NULL THEN '\N' ELSE replace(replace(k.changed, '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN k.login IS NULL THEN '\N' ELSE replace(replace(k.login, '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN k.replacer IS NULL THEN '\N' ELSE replace(replace(k.replacer, '\', '\\'), char(10), '\n') END)
@@ -93,7 +94,7 @@ BEGIN
             CASE WHEN CAST(OLD.FileType AS TEXT) IS NULL THEN '\N' ELSE replace(replace(CAST(OLD.FileType AS TEXT), '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN CAST(OLD.FileSize AS TEXT) IS NULL THEN '\N' ELSE replace(replace(CAST(OLD.FileSize AS TEXT), '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN CAST(OLD.imgnote AS TEXT) IS NULL THEN '\N' ELSE replace(replace(CAST(OLD.imgnote AS TEXT), '\', '\\'), char(10), '\n') END || char(10) ||
-            CASE WHEN sha256_hex(OLD.PatImage) IS NULL THEN '\N' ELSE replace(replace(sha256_hex(OLD.PatImage), '\', '\\'), char(10), '\n') END || char(10) ||
+            coalesce(sha256_hex(OLD.PatImage), '\N') || char(10) ||
             CASE WHEN k.changed IS NULL THEN '\N' ELSE replace(replace(k.changed, '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN k.login IS NULL THEN '\N' ELSE replace(replace(k.login, '\', '\\'), char(10), '\n') END || char(10) ||
             CASE WHEN k.replacer IS NULL THEN '\N' ELSE replace(replace(k.replacer, '\', '\\'), char(10), '\n') END)
