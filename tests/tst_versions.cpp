@@ -420,6 +420,13 @@ private slots:
                          qPrintable(read.join('\n')));
                 QCOMPARE(HistoryReads::imageReads(read), inViewRows);
                 QCOMPARE(read.size(), inViewRows + 1);
+                // The list comes from the history's index alone: in a row, the columns after the
+                // image are reached only by reading the whole image.
+                const auto plan = db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + read.first(),
+                                          {admission(), QStringLiteral("FB")});
+                QVERIFY(!plan.isEmpty());
+                QVERIFY2(plan.last().last().toString().contains(QLatin1String("COVERING INDEX")),
+                         qPrintable(plan.last().last().toString()));
                 // Version 30, the newest, is the first row, shown full size.
                 QCOMPARE(window->preview()->pixmap().toImage().pixel(100, 75),
                          colours[Versions - 1].rgb());
