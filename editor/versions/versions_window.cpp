@@ -5,12 +5,14 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -21,6 +23,7 @@ namespace talven::versions {
 namespace {
 
 constexpr int ThumbnailSize = 96;
+constexpr QSize DiagramSize(1000, 752);
 
 } // namespace
 
@@ -59,12 +62,12 @@ VersionsWindow::VersionsWindow(const QString& viewName, QList<EarlierVersion> ve
             .arg(viewName));
     list_->setIconSize(QSize(ThumbnailSize, ThumbnailSize));
     list_->setUniformItemSizes(true);
-    list_->setMinimumWidth(460);
+    list_->setMinimumWidth(380);
     list_->setWordWrap(true);
     listLabel->setBuddy(list_);
     for (const EarlierVersion& version : versions_) {
         auto* item = new QListWidgetItem(describe(version), list_);
-        item->setSizeHint(QSize(440, ThumbnailSize + 8));
+        item->setSizeHint(QSize(360, ThumbnailSize + 8));
         item->setToolTip(item->text());
     }
 
@@ -85,8 +88,9 @@ VersionsWindow::VersionsWindow(const QString& viewName, QList<EarlierVersion> ve
     print_->setAccessibleDescription(
         QStringLiteral("Prints the chosen version as the report page, marked as an earlier "
                        "version"));
+    // No button is the default: Return in the list changes nothing on the canvas.
     putOnCanvas_ =
-        buttons->addButton(QStringLiteral("&Put on Canvas"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStringLiteral("&Put on Canvas"), QDialogButtonBox::ActionRole);
     putOnCanvas_->setObjectName(QStringLiteral("cmdPutOnCanvas"));
     putOnCanvas_->setAccessibleName(QStringLiteral("Put on Canvas"));
     putOnCanvas_->setAccessibleDescription(
@@ -110,6 +114,11 @@ VersionsWindow::VersionsWindow(const QString& viewName, QList<EarlierVersion> ve
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(buttons);
+    // Room for a whole diagram (a canvas is 1000 x 752) beside the list, where the screen has it.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize wanted = sizeHint().expandedTo(
+        QSize(list_->minimumWidth() + DiagramSize.width() + 60, DiagramSize.height() + 90));
+    resize(screen ? wanted.boundedTo(screen->availableGeometry().size() * 0.95) : wanted);
 
     // Nothing is read until the list is on the screen; then the chosen version's image, and the
     // thumbnails of the rows in view, the others as they scroll in.
