@@ -448,6 +448,74 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ran, 20000);
     }
 
+    // A version whose image cannot be had says why in the window's preview, and cannot be
+    // printed or put on the canvas; the others still can.
+    void unreadableVersionIsToldInThePreview_data() {
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("othersReadable");
+        QTest::newRow("damaged image")
+            << QStringLiteral("DROP TRIGGER patient_data.tbpatientimagehistory_no_update; "
+                              "UPDATE patient_data.tbpatientimagehistory SET PatImage = "
+                              "x'00112233' WHERE VersionNo = 1")
+            << QStringLiteral("not a picture this editor can read") << true;
+        QTest::newRow("history gone")
+            << QStringLiteral("DROP TABLE patient_data.tbpatientimagehistory")
+            << QStringLiteral("could not be read from the hospital database") << false;
+    }
+    void unreadableVersionIsToldInThePreview() {
+        QFETCH(QString, spoil);
+        QFETCH(QString, told);
+        QFETCH(bool, othersReadable);
+        TestDatabase db;
+        QVERIFY2(installHistory(db), qPrintable(db.error));
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        QVERIFY(fx.ok);
+        objAD()->mvarIdNum = admission();
+        MessageRecorder messages;
+        for (int save = 0; save < 3; ++save) {
+            paintWholly(fx.form.Picture1, QColor::fromHsv(save * 100, 255, 255));
+            SaveImage(fx.form, fx.form.Picture1, QStringLiteral("FB"), QStringLiteral("DR-1"));
+            QCOMPARE(fx.form.blnSaveOK, True);
+        }
+        fx.form.blnChangedFB = False;
+        fx.form.blnDirty = False;
+        const QImage canvas = fx.form.Picture1->raster().copy();
+
+        bool ran = false;
+        whenVersionsWindowOpens(
+            [&](versions::VersionsWindow* window) {
+                QVERIFY(window->printButton()->isEnabled());
+                for (const QString& statement : spoil.split(QStringLiteral("; "))) {
+                    QVERIFY2(db.run(statement), qPrintable(db.error));
+                }
+                QVERIFY(QTest::qWaitForWindowActive(window, 5000));
+                QTest::keyClick(window->windowHandle(), Qt::Key_End);
+                QTRY_VERIFY_WITH_TIMEOUT(settled(window), 10000);
+                QVERIFY2(window->preview()->text().contains(told),
+                         qPrintable(window->preview()->text()));
+                QVERIFY(window->preview()->pixmap().isNull());
+                QVERIFY(!window->printButton()->isEnabled());
+                QVERIFY(!window->putOnCanvasButton()->isEnabled());
+                QTest::keyClick(window->windowHandle(), Qt::Key_R, Qt::AltModifier);
+                QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::AltModifier);
+                QTest::qWait(300);
+                QVERIFY(window->isVisible());
+                // The other version is there to print as before.
+                QTest::keyClick(window->windowHandle(), Qt::Key_Home);
+                QTRY_VERIFY_WITH_TIMEOUT(settled(window), 10000);
+                QCOMPARE(!window->preview()->pixmap().isNull(), othersReadable);
+                QCOMPARE(window->printButton()->isEnabled(), othersReadable);
+            },
+            &ran);
+        QTest::keyClick(fx.form.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 20000);
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.prompts().join('\n')));
+        QCOMPARE(fx.form.Picture1->raster(), canvas);
+        QCOMPARE(fx.form.blnChangedFB, False);
+    }
+
     // Without the history table the key says so, plainly and only once a showing; nothing else.
     void noHistoryTableSaysSoOnce() {
         TestDatabase db;
