@@ -25,11 +25,12 @@ CREATE TABLE IF NOT EXISTS patient_data.tbpatientimagehistory (
     EntryHash TEXT NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS patient_data.ux_tbpatientimagehistory_version
     ON tbpatientimagehistory (IDNum, FileName, VersionNo);
--- The editor's list of a view's versions is read from this index alone: the columns after
--- PatImage in a row are reached only by reading the whole image, page by page.
+-- The editor's list of a view's versions, and the triggers' look-up of the last hash of a chain,
+-- are read from this index alone: the columns after PatImage in a row are reached only by
+-- reading the whole image, page by page.
 CREATE INDEX IF NOT EXISTS patient_data.ix_tbpatientimagehistory_list
     ON tbpatientimagehistory (IDNum, FileName, VersionNo, ChangeKind, ChangedAt, ChangedBy,
-                              ReplacedByDoctorID, DoctorID, TransDate);
+                              ReplacedByDoctorID, DoctorID, TransDate, EntryHash);
 
 -- An update that changes nothing leaves no entry.
 CREATE TRIGGER IF NOT EXISTS patient_data.tbpatientimage_keep_replaced
