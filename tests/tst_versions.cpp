@@ -211,8 +211,8 @@ private slots:
         QCOMPARE(messages.shown.size(), 1);
         QVERIFY2(messages.shown[0].prompt.startsWith(
                      QStringLiteral("The earlier versions of the Front and Back Views could not "
-                                    "be read.\n\nDetails: The hospital database does not allow "
-                                    "this login to do that.\n\nDetails: ")),
+                                    "be read. The hospital database does not allow this login to "
+                                    "do that.\n\nDetails: ")),
                  qPrintable(messages.shown[0].prompt));
         QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("permission denied")),
                  qPrintable(messages.shown[0].prompt));

@@ -43,8 +43,14 @@ void frmAnatomicalDiagram::mnuVersions_Click() {
         read = versions::readEarlierVersions(hostConnection(), objAD()->mvarIdNum,
                                              storedNameOf(parts));
     } catch (const ToolkitError& failure) {
-        MsgBox(QStringLiteral("The earlier versions of the %1 could not be read.\n\nDetails: %2")
-                   .arg(view, failureDescription(failure)),
+        // A database failure brings its own sentence and details; any other is the detail.
+        const auto* database = dynamic_cast<const data::DatabaseError*>(&failure);
+        const QString plain = database ? plainWords(database->kind()) : QString();
+        const QString unread =
+            QStringLiteral("The earlier versions of the %1 could not be read.").arg(view);
+        MsgBox(plain.isEmpty()
+                   ? unread + QStringLiteral("\n\nDetails: ") + failureDescription(failure)
+                   : unread + u' ' + databaseFailureText(*database),
                vbOKOnly);
         return;
     }
