@@ -32,8 +32,10 @@ public:
         }
 
         auto* front = new Raster(this);
+        front_ = front;
         front->setGeometry(px(60), px(1080), px(15000), px(11280));
         auto* side = new Raster(this);
+        side_ = side;
         side->setGeometry(0, px(1080), px(15000), px(11280));
         side->hide();
         for (Raster* canvas : {front, side}) {
@@ -123,6 +125,12 @@ public:
         front->setFocus();
     }
 
+    // The two templates stretched over the rasters, as the "ER" opening paints them.
+    void paintTemplates() {
+        front_->paint(picture("Image1.jpg"));
+        side_->paint(picture("Image2.jpg"));
+    }
+
 private:
     static int px(double twips) { return int(twips / 15 + 0.5); }
     static QFont arial(bool bold) {
@@ -150,6 +158,11 @@ private:
             setAttribute(Qt::WA_OpaquePaintEvent);
             setFocusPolicy(Qt::StrongFocus);
             image_.fill(Qt::black);
+        }
+        void paint(const QImage& picture) {
+            QPainter painter(&image_);
+            painter.drawImage(image_.rect(), picture);
+            update();
         }
 
     protected:
@@ -186,4 +199,7 @@ private:
         bool square_;
         QColor color_;
     };
+
+    Raster* front_ = nullptr;
+    Raster* side_ = nullptr;
 };
