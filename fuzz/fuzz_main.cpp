@@ -11,6 +11,20 @@ namespace {
 
 talven::fuzz::Property property = nullptr;
 
+// A problem quotes the input, which may hold NUL bytes and line breaks: shown escaped, the
+// report stays one whole line.
+QByteArray printable(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown.toUtf8();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -32,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const talven::fuzz::Verdict verdict = property(input);
     if (!verdict.problem.isEmpty()) {
         std::fprintf(stderr, "%s: %s (outcome: %s)\n", TALVEN_FUZZ_TARGET,
-                     qPrintable(verdict.problem), qPrintable(verdict.outcome));
+                     printable(verdict.problem).constData(),
+                     printable(verdict.outcome).constData());
         std::abort();
     }
     return 0;

@@ -56,15 +56,17 @@ FittedItem fitItem(PrinterObject& printer, const QString& label, const QString& 
                    double width, int maxLines) {
     const QString whole = label + value;
     const bool rightToLeft = value.isRightToLeft();
-    const auto textWidth = [&](const QString& text) {
-        if (!rightToLeft || label.isEmpty() || !text.startsWith(label)) {
+    // The first line's right-to-left value is printed apart from its label; every other line,
+    // whatever it begins with, is printed as one text.
+    const auto textWidth = [&](const QString& text, bool labelled) {
+        if (!rightToLeft || !labelled || label.isEmpty()) {
             return printer.TextWidth(text);
         }
         return printer.TextWidth(label) + printer.TextWidth(text.mid(label.size()));
     };
     for (double points = size; points >= MinimumFontSize; points -= 0.5) {
         printer.setFontSize(points);
-        if (textWidth(whole) <= width) {
+        if (textWidth(whole, true) <= width) {
             return {points, {whole}, 0, label, width, rightToLeft};
         }
     }
@@ -87,7 +89,9 @@ FittedItem fitItem(PrinterObject& printer, const QString& label, const QString& 
             return text + tail;
         };
         const auto fits = [&](const QString& tail) {
-            return [&, tail](qsizetype end) { return textWidth(piece(end, tail)) <= room; };
+            return [&, tail](qsizetype end) {
+                return textWidth(piece(end, tail), !lead.isEmpty()) <= room;
+            };
         };
         qsizetype end = longestFitting(breaks, start, fits(QString()));
         if (end == 0) {

@@ -7,7 +7,7 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev libqt6sql6-sqlite libgl-dev
     libsqlite3-dev libssl-dev zlib1g-dev unixodbc-dev libqt6sql6-odbc odbc-postgresql postgresql tdsodbc
-    fonts-liberation fonts-noto-core fonts-noto-cjk
+    fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-noto-core fonts-noto-cjk
     libbenchmark-dev
     libpaper-dev libcups2-dev cups printer-driver-cups-pdf
     xvfb xauth xdotool imagemagick poppler-utils python3 libx11-dev libxtst-dev openbox x11-utils

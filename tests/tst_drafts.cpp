@@ -253,6 +253,13 @@ private slots:
         QTest::newRow("truncated") << whole.left(whole.size() - 100);
         QTest::newRow("one byte changed") << flipped;
         QTest::newRow("other size") << drafts::encodeDraft(small);
+        // The stored row a draft was drawn over holds column values; a list there (a billion
+        // entries long, as far as its count says) is no draft the editor wrote.
+        drafts::Draft listed = good;
+        listed.drawnOver = drafts::DrawnOver{
+            StoredRow::row(QVariantList{1, 2, 3}, QStringLiteral("DR-1"), QByteArray(32, 'h')),
+            QByteArray(32, 'h')};
+        QTest::newRow("a list for the stored row's time") << drafts::encodeDraft(listed);
     }
     void damagedDraftIsDiscarded() {
         QFETCH(QByteArray, contents);

@@ -47,9 +47,44 @@ QDataStream& operator<<(QDataStream& out, const StoredRow& row) {
     return out << qint8(row.state) << row.transDate << row.doctorId << row.imageDigest;
 }
 
+// A stored row's time and doctor as QDataStream writes a QVariant (its type, whether it is
+// null, its value), read only for the plain types a database column gives: a draft's bytes
+// must never choose what gets built, as a list of a billion entries would be.
+void readColumnValue(QDataStream& in, QVariant& value) {
+    static const QList<int> ColumnTypes = {
+        QMetaType::UnknownType, QMetaType::Bool,      QMetaType::Int,    QMetaType::UInt,
+        QMetaType::LongLong,    QMetaType::ULongLong, QMetaType::Double, QMetaType::QString,
+        QMetaType::QByteArray,  QMetaType::QDate,     QMetaType::QTime,  QMetaType::QDateTime,
+    };
+    quint32 typeId = 0;
+    qint8 isNull = 0;
+    in >> typeId >> isNull;
+    value = QVariant();
+    if (in.status() != QDataStream::Ok || !ColumnTypes.contains(int(typeId))) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    if (typeId == QMetaType::UnknownType) {
+        return;
+    }
+    const QMetaType type{int(typeId)};
+    value = QVariant(type);
+    if (!type.load(in, value.data())) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        value = QVariant();
+        return;
+    }
+    if (isNull) {
+        value = QVariant(type); // a typed null, as QVariant's own reading gives it
+    }
+}
+
 QDataStream& operator>>(QDataStream& in, StoredRow& row) {
     qint8 state = 0;
-    in >> state >> row.transDate >> row.doctorId >> row.imageDigest;
+    in >> state;
+    readColumnValue(in, row.transDate);
+    readColumnValue(in, row.doctorId);
+    in >> row.imageDigest;
     if (state < qint8(StoredRow::State::None) || state > qint8(StoredRow::State::Unread)) {
         in.setStatus(QDataStream::ReadCorruptData);
     }
