@@ -125,14 +125,23 @@ public:
         front->setFocus();
     }
 
-    // The two templates stretched over the rasters, as the "ER" opening paints them.
+    // The two templates stretched over the rasters, as the "ER" opening paints them; stretched
+    // once per process, as any program that paints the same picture at every opening keeps it.
     void paintTemplates() {
-        front_->paint(picture("Image1.jpg"));
-        side_->paint(picture("Image2.jpg"));
+        static const QImage front = stretched(picture("Image1.jpg"));
+        static const QImage side = stretched(picture("Image2.jpg"));
+        front_->paint(front);
+        side_->paint(side);
     }
 
 private:
     static int px(double twips) { return int(twips / 15 + 0.5); }
+    static QImage stretched(const QImage& picture) {
+        QImage image(1000, 752, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.drawImage(image.rect(), picture);
+        return image;
+    }
     static QFont arial(bool bold) {
         QFont font(QStringLiteral("Arial"));
         font.setPointSizeF(9.75);
@@ -161,7 +170,7 @@ private:
         }
         void paint(const QImage& picture) {
             QPainter painter(&image_);
-            painter.drawImage(image_.rect(), picture);
+            painter.drawImage(QPoint(0, 0), picture);
             update();
         }
 
