@@ -8,6 +8,7 @@
 #include "platform/os/paths.h"
 #include "platform/toolkit/picture_files.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 #include "storage/database_wait.h"
 #include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
@@ -195,7 +196,7 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                      : QStringLiteral("The stored %1 could not be opened: their image could "
                                       "not be read back from its scratch file."))
                         .arg(view) +
-                    QStringLiteral("\n\nDetails: ") + failure.Description());
+                    QStringLiteral("\n\nDetails: ") + failureDescription(failure));
         }
 
         file.Kill();

@@ -286,10 +286,10 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("no such folder") << "missing"
                                         << ""
-                                        << "does not hold the hospital database";
+                                        << "does not hold the database";
         QTest::newRow("empty folder") << "empty"
                                       << ""
-                                      << "does not hold the hospital database";
+                                      << "does not hold the database";
         QTest::newRow("one file short") << "partial"
                                         << ""
                                         << "Build_File.sqlite missing";

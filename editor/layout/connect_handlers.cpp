@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -25,7 +26,7 @@ template <class Handler> void runGuarded(Handler&& handler) {
     try {
         handler();
     } catch (const ToolkitError& failure) {
-        reportFailure(failure.Description());
+        reportFailure(failureDescription(failure));
     } catch (const std::exception& failure) {
         reportFailure(QString::fromUtf8(failure.what()));
     } catch (...) {

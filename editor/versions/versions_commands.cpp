@@ -5,6 +5,7 @@
 #include "host/modAD.h"
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 
 namespace talven {
 
@@ -43,7 +44,7 @@ void frmAnatomicalDiagram::mnuVersions_Click() {
                                              storedNameOf(parts));
     } catch (const ToolkitError& failure) {
         MsgBox(QStringLiteral("The earlier versions of the %1 could not be read.\n\nDetails: %2")
-                   .arg(view, failure.Description()),
+                   .arg(view, failureDescription(failure)),
                vbOKOnly);
         return;
     }
