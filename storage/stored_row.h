@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/data/sha256.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 #include <QVariant>
 
@@ -29,7 +30,7 @@ struct StoredRow {
         if (image.isNull()) {
             return {};
         }
-        return QCryptographicHash::hash(image.toByteArray(), QCryptographicHash::Sha256);
+        return data::sha256(image.toByteArray());
     }
 
     // Whether the row holds this doctor's image with this digest: a write of the doctor's

@@ -54,6 +54,14 @@ void onToolStrip(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
     });
 }
 
+// The canvas's move handler, called by the canvas itself rather than through its signal.
+void onMoves(frmAnatomicalDiagram* form, PictureBox* canvas,
+             void (frmAnatomicalDiagram::*handler)(int, int, float, float)) {
+    canvas->handleMoves([form, handler](int button, int shift, float x, float y) {
+        runGuarded([&] { (form->*handler)(button, shift, x, y); });
+    });
+}
+
 } // namespace
 
 // The event pumps inside saving and printing let queued clicks in: a double click would run the
@@ -130,11 +138,11 @@ void frmAnatomicalDiagram::connectHandlers() {
     toolStrip(btnBlack1, &PictureButton::Click, &frmAnatomicalDiagram::btnBlack1_Click);
 
     on(this, Picture1, &PictureBox::MouseDown, &frmAnatomicalDiagram::Picture1_MouseDown);
-    on(this, Picture1, &PictureBox::MouseMove, &frmAnatomicalDiagram::Picture1_MouseMove);
+    onMoves(this, Picture1, &frmAnatomicalDiagram::Picture1_MouseMove);
     on(this, Picture1, &PictureBox::MouseUp, &frmAnatomicalDiagram::Picture1_MouseUp);
     on(this, Picture1, &PictureBox::KeyPress, &frmAnatomicalDiagram::Picture1_KeyPress);
     on(this, Picture2, &PictureBox::MouseDown, &frmAnatomicalDiagram::Picture2_MouseDown);
-    on(this, Picture2, &PictureBox::MouseMove, &frmAnatomicalDiagram::Picture2_MouseMove);
+    onMoves(this, Picture2, &frmAnatomicalDiagram::Picture2_MouseMove);
     on(this, Picture2, &PictureBox::MouseUp, &frmAnatomicalDiagram::Picture2_MouseUp);
     on(this, Picture2, &PictureBox::KeyPress, &frmAnatomicalDiagram::Picture2_KeyPress);
     on(this, Timer1, &TimerControl::Timer, &frmAnatomicalDiagram::Timer1_Timer);

@@ -1,7 +1,8 @@
 #include "platform/data/sqlite_functions.h"
 
+#include "platform/data/sha256.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -24,9 +25,7 @@ void sha256Hex(sqlite3_context* context, int, sqlite3_value** arguments) {
     const void* bytes = isBlob ? sqlite3_value_blob(value) : sqlite3_value_text(value);
     const int length = sqlite3_value_bytes(value);
     const QByteArray digest =
-        QCryptographicHash::hash(QByteArrayView(static_cast<const char*>(bytes), length),
-                                 QCryptographicHash::Sha256)
-            .toHex();
+        sha256(QByteArrayView(static_cast<const char*>(bytes), length)).toHex();
     sqlite3_result_text(context, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
 }
 
