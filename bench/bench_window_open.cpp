@@ -14,18 +14,36 @@
 
 namespace {
 
+void showAndClose(PlainQtWindow& window, benchmark::State& state) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("window not exposed");
+    }
+    QCoreApplication::processEvents();
+    window.close();
+    QCoreApplication::processEvents();
+}
+
 // The editor's controls made with plain Qt widgets, each opening anew: what a Qt program that
 // builds the same window directly pays for it; in Qt's colours (0) or the editor's grey (1).
 void BM_PlainQtWindowOpen(benchmark::State& state) {
     for (auto _ : state) {
         PlainQtWindow window(state.range(0) != 0);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            state.SkipWithError("window not exposed");
+        showAndClose(window, state);
+    }
+}
+
+// One plain window in the editor's grey, made once and shown again at each opening, as the
+// editor's window object is; with range(0), its rasters painted with the two templates
+// stretched at each opening, as "ER" paints them.
+void BM_PlainQtWindowReopen(benchmark::State& state) {
+    static PlainQtWindow window(true);
+    const bool templates = state.range(0) != 0;
+    for (auto _ : state) {
+        if (templates) {
+            window.paintTemplates();
         }
-        QCoreApplication::processEvents();
-        window.close();
-        QCoreApplication::processEvents();
+        showAndClose(window, state);
     }
 }
 
@@ -107,6 +125,10 @@ int main(int argc, char** argv) {
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond);
+    bench::add("BM_PlainQtWindowReopen", BM_PlainQtWindowReopen)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
     bench::add("BM_EditorWindowOpen", BM_EditorWindowOpen)
         ->Arg(0)
         ->Arg(1)
@@ -119,6 +141,10 @@ int main(int argc, char** argv) {
     return bench::runBenchmarks(
         argc, argv,
         {{"editor_window_open", "BM_EditorWindowOpen/0", "BM_PlainQtWindowOpen/1", 1.25},
+         // The editor's window object is reused: against a reused plain window, black canvases
+         // and the "ER" opening with its templates painted.
+         {"editor_window_reopen", "BM_EditorWindowOpen/0", "BM_PlainQtWindowReopen/0", 1.25},
+         {"editor_window_reopen_er", "BM_EditorWindowOpen/1", "BM_PlainQtWindowReopen/1", 1.25},
          {"editor_window_first_open", "BM_EditorWindowFirstOpen/0", "BM_PlainQtWindowOpen/1",
           1.50}});
 }

@@ -76,13 +76,13 @@ public:
     toolkit::ControlArray<toolkit::CommandButton> cmdDot;
 
     toolkit::TimerControl* Timer1 = nullptr;
-    toolkit::ImageControl Image1; // front and back template
-    toolkit::ImageControl Image2; // side template
-    toolkit::ImageControl Image3; // pencil pointer
-    toolkit::ImageControl Image4; // eraser pointer
-    toolkit::ImageControl Image5; // text pointer
-    QAction* mnuUndo = nullptr;   // Ctrl+Z on the shown canvas
-    QAction* mnuRedo = nullptr;   // Ctrl+Shift+Z and Ctrl+Y on the shown canvas
+    toolkit::ImageControl Image1;   // front and back template
+    toolkit::ImageControl Image2;   // side template
+    toolkit::ImageControl Image3;   // pencil pointer
+    toolkit::ImageControl Image4;   // eraser pointer
+    toolkit::ImageControl Image5;   // text pointer
+    QAction* mnuUndo = nullptr;     // Ctrl+Z on the shown canvas
+    QAction* mnuRedo = nullptr;     // Ctrl+Shift+Z and Ctrl+Y on the shown canvas
     QAction* mnuVersions = nullptr; // Ctrl+H: the shown view's earlier versions
 
     // ---- State fields ----
@@ -193,6 +193,14 @@ public:
     // Warns, once a showing, that characters of the details were printed as replacement marks.
     void tellUnprintableCharacters(const QStringList& missing);
 
+    // A draft of an earlier window found at the opening and not discarded: restored onto the
+    // canvas (its file goes once this window's own draft holds the drawing), or left for the
+    // next opening because its question was not answered or another draft was restored.
+    struct EarlierDraft {
+        QString path;
+        drafts::Draft draft;
+        bool restored = false;
+    };
     // What the window keeps of one canvas besides the flags its handlers raise.
     struct CanvasState {
         // The canvas shows the view's stored image, as Save, Print and Close put it there before
@@ -204,6 +212,24 @@ public:
         quint64 drawingChanges = 0;
         quint64 drawingRead = 0;
         quint64 drawingTold = 0;
+
+        // The file name the canvas's drafts are kept under: the one this showing was opened
+        // with, whatever the diagram object is given later.
+        QString draftFileName;
+        // The draft is written (or removed) when the draft timer next fires.
+        bool draftWriteDue = false;
+        // Nothing is unsaved since the canvas's last save (or deletion); no draft is kept of it.
+        bool nothingUnsavedSinceSave = false;
+        // A save or deletion of the stored image failed and none has succeeded since.
+        bool lastSaveFailed = false;
+        // When the drawing last changed: the time its drafts give.
+        QDateTime lastChangedAt;
+        // The earlier windows' drafts found at the opening and kept.
+        QList<EarlierDraft> earlierDrafts;
+        // The raster the canvas opened with, and the stored image it was read from: the image an
+        // earlier draft of the same stored image was drawn over.
+        QImage openedRaster;
+        std::optional<drafts::DrawnOver> openedOver;
     };
     // The parts of one canvas that its twin handlers work on.
     struct CanvasParts {
@@ -229,6 +255,10 @@ public:
     }
     const CanvasState& stateOf(const toolkit::PictureBox* canvas) const {
         return canvas == Picture1 ? frontBackState_ : sideState_;
+    }
+    // The parts of the canvas, for the commands that are handed the canvas alone.
+    CanvasParts partsOf(const toolkit::PictureBox* canvas) {
+        return canvas == Picture1 ? frontBackParts() : sideParts();
     }
     CanvasParts shownParts() { return Picture1->Visible() ? frontBackParts() : sideParts(); }
     // The views a canvas holds, as the physician's messages name them.
@@ -342,17 +372,6 @@ private:
     bool savedHoldsDraft(const CanvasParts& parts, const drafts::Draft& draft,
                          const QImage& saved) const;
 
-    // A draft of an earlier window found at the opening and not discarded: restored onto the
-    // canvas (its file goes once this window's own draft holds the drawing), or left for the
-    // next opening because its question was not answered or another draft was restored.
-    struct EarlierDraft {
-        QString path;
-        drafts::Draft draft;
-        bool restored = false;
-    };
-    QList<EarlierDraft>& earlierDraftsOf(const CanvasParts& parts) {
-        return parts.canvas == Picture1 ? earlierDraftsFB_ : earlierDraftsSide_;
-    }
     // Removes the files of restored earlier drafts once the canvas's drawing no longer needs
     // them: this window's own draft is on disk, or nothing of the canvas is unsaved.
     void dropRestoredEarlierDrafts(const CanvasParts& parts);
@@ -368,31 +387,7 @@ private:
     QDateTime windowOpenedAt_;
     QString draftFolder_;
     QString draftAdmission_;
-    QString draftNameFB_;
-    QString draftNameSide_;
-    bool draftDueFB_ = false;
-    bool draftDueSide_ = false;
     bool draftProblemTold_ = false;
-    // The canvas is as stored since its last save (or deletion); no draft is kept of it.
-    bool storedFB_ = false;
-    bool storedSide_ = false;
-    // When the canvas's drawing last changed: the time its drafts give.
-    QDateTime lastChangeFB_;
-    QDateTime lastChangeSide_;
-    QList<EarlierDraft> earlierDraftsFB_;
-    QList<EarlierDraft> earlierDraftsSide_;
-    // The rasters the canvases opened with, the image an earlier draft of the same stored
-    // image was drawn over.
-    QImage openedRasterFB_;
-    QImage openedRasterSide_;
-    std::optional<drafts::DrawnOver> openedOverFB_;
-    std::optional<drafts::DrawnOver> openedOverSide_;
-    const std::optional<drafts::DrawnOver>& draftOpenedOver(const CanvasParts& parts) const {
-        return parts.canvas == Picture1 ? openedOverFB_ : openedOverSide_;
-    }
-
-    bool saveFailedFB_ = false;
-    bool saveFailedSide_ = false;
     // A save or print command is running: the command buttons' handlers, and the close box, do
     // not run, also for clicks the command's event pumps let in.
     bool commandRunning_ = false;

@@ -12,6 +12,7 @@
 #include "platform/data/data_error.h"
 #include "platform/data/database_failure.h"
 #include "platform/data/driver_handles.h"
+#include "storage/database_failure_words.h"
 
 #include <QUuid>
 
@@ -327,7 +328,7 @@ HRESULT ConnectionObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPP
             return E_FAIL;
         }
         com::fillExceptionInfo(exception, E_FAIL, QStringLiteral("prjTalvenDLL.Connection"),
-                               failure.Description());
+                               failureDescription(failure));
         return DISP_E_EXCEPTION;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -8,6 +8,7 @@
 #include "platform/com/module.h"
 #include "platform/com/status.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 
 #include <QApplication>
 
@@ -106,7 +107,7 @@ ShowFormOutcome showEditorFor(clsAnatomicalDiagram* diagram) {
         form.ShowModal();
         return {S_OK, QString()};
     } catch (const toolkit::ToolkitError& failure) {
-        return {com::statusFromErrorNumber(failure.Number()), failure.Description()};
+        return {com::statusFromErrorNumber(failure.Number()), failureDescription(failure)};
     } catch (const std::bad_alloc&) {
         return {E_OUTOFMEMORY, QStringLiteral("Out of memory")};
     } catch (const std::exception& failure) {

@@ -8,6 +8,7 @@
 #include "platform/toolkit/toolkit_error.h"
 #include "printing/patient_details.h"
 #include "printing/print_parts.h"
+#include "storage/database_failure_words.h"
 #include "storage/patient_image_store.h"
 #include "storage/save_commands.h"
 #include "storage/separate_file_names.h"
@@ -67,7 +68,7 @@ void runPrintCommand(frmAnatomicalDiagram& form, const std::function<void()>& co
     try {
         command();
     } catch (const ToolkitError& failure) {
-        reportFailure(form, failure.Description());
+        reportFailure(form, failureDescription(failure));
     } catch (const std::exception& failure) {
         reportFailure(form, QString::fromUtf8(failure.what()));
     } catch (...) {

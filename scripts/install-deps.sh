@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     clang libclang-rt-14-dev
     qt6-base-dev libqt6sql6-sqlite libgl-dev
-    libsqlite3-dev libssl-dev unixodbc-dev libqt6sql6-odbc odbc-postgresql postgresql tdsodbc
+    libsqlite3-dev libssl-dev zlib1g-dev unixodbc-dev libqt6sql6-odbc odbc-postgresql postgresql tdsodbc
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-noto-core fonts-noto-cjk
     libbenchmark-dev
     libpaper-dev libcups2-dev cups printer-driver-cups-pdf

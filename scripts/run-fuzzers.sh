@@ -41,7 +41,9 @@ fi
 
 source scripts/test-environment.sh
 suppressions="$PWD/scripts/sanitizer-suppressions"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+# Not intercepting __tls_get_addr keeps clang 14's leak checker from crashing at exit on a block
+# of thread-local memory it takes for an older C library's header.
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$suppressions/leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/undefined.supp"
 export QT_QPA_PLATFORM=offscreen

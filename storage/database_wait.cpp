@@ -59,7 +59,7 @@ void answerWindows() {
 
 } // namespace
 
-DatabaseWait::DatabaseWait() {
+BusyPointer::BusyPointer() {
     static const bool answering = [] {
         data::setWhileWaiting(answerWindows, EventInterval);
         return true;
@@ -68,7 +68,7 @@ DatabaseWait::DatabaseWait() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-DatabaseWait::~DatabaseWait() {
+BusyPointer::~BusyPointer() {
     QGuiApplication::restoreOverrideCursor();
 }
 

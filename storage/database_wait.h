@@ -12,12 +12,12 @@ namespace talven {
 // they come (a stroke on a canvas is drawn and shown at once; the keys keep their modifiers),
 // while the window's command guard holds back a second command until the running one has
 // ended. The pointer comes back when the wait ends.
-class DatabaseWait {
+class BusyPointer {
 public:
-    DatabaseWait();
-    ~DatabaseWait();
-    DatabaseWait(const DatabaseWait&) = delete;
-    DatabaseWait& operator=(const DatabaseWait&) = delete;
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
 // Runs work on the connection (reopened once when lost, as Connection::recovering does) under
@@ -26,7 +26,7 @@ public:
 // does not answer.
 template <class Work>
 auto waitForDatabase(const data::Connection& connection, Work work) -> decltype(work()) {
-    const DatabaseWait wait;
+    const BusyPointer busy;
     return data::runBounded(
         connection.database(), connection.timeLimit(),
         [connection, work = std::move(work)]() mutable { return connection.recovering(work); });

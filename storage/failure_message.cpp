@@ -1,8 +1,8 @@
 #include "storage/failure_message.h"
 
-#include "platform/data/database_failure.h"
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 
 #include <exception>
 #include <new>
@@ -13,7 +13,7 @@ QString currentFailureDescription() {
     try {
         throw;
     } catch (const toolkit::ToolkitError& failure) {
-        return failure.Description();
+        return failureDescription(failure);
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Out of memory");
     } catch (const std::exception& failure) {
@@ -28,9 +28,9 @@ void showCurrentFailure(const QString& whatNext) {
     try {
         throw;
     } catch (const data::DatabaseError& failure) {
-        const QString plain = data::plainWords(failure.kind());
+        const QString plain = plainWords(failure.kind());
         if (plain.isEmpty() || whatNext.isEmpty()) {
-            description = failure.Description();
+            description = databaseFailureText(failure);
         } else {
             description =
                 plain + u' ' + whatNext + QStringLiteral("\n\nDetails: ") + failure.driverText();

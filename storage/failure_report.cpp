@@ -1,7 +1,7 @@
 #include "storage/failure_report.h"
 
-#include "platform/data/database_failure.h"
 #include "platform/toolkit/msg_box.h"
+#include "storage/database_failure_words.h"
 #include "storage/failure_message.h"
 
 #include <QList>
@@ -65,11 +65,7 @@ Failure currentFailure(const QString& viewName, ViewFailure what) {
     try {
         throw;
     } catch (const data::DatabaseError& failure) {
-        const QString plain = data::plainWords(failure.kind());
-        return {what,
-                plain,
-                plain.isEmpty() ? failure.Description() : failure.driverText(),
-                {viewName}};
+        return {what, plainWords(failure.kind()), failure.driverText(), {viewName}};
     } catch (...) {
         return {what, QString(), currentFailureDescription(), {viewName}};
     }

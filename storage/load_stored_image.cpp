@@ -8,6 +8,7 @@
 #include "platform/os/paths.h"
 #include "platform/toolkit/picture_files.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 #include "storage/database_wait.h"
 #include "storage/failure_report.h"
 #include "storage/patient_image_store.h"
@@ -17,6 +18,10 @@
 #include "storage/scratch_names.h"
 
 #include <QFile>
+
+#include <future>
+#include <system_error>
+#include <utility>
 
 namespace talven {
 
@@ -52,6 +57,56 @@ private:
     bool written_ = false;
     bool deleted_ = false;
 };
+
+// The SHA-256 of an image, taken on a thread of its own from the moment it is made.
+class ImageDigest {
+public:
+    explicit ImageDigest(const QVariant& image) {
+        // The image goes as soon as it is hashed, not when the result is taken.
+        const auto hashing = [](QVariant bytes) {
+            return [bytes]() mutable {
+                QByteArray digest = StoredRow::digestOf(bytes);
+                bytes.clear();
+                return digest;
+            };
+        };
+        try {
+            digest_ = std::async(std::launch::async, hashing(image));
+        } catch (const std::system_error&) {
+            // No thread to be had: taken when the result is asked for.
+            digest_ = std::async(std::launch::deferred, hashing(image));
+        }
+    }
+    // Waits for it the first time, so the thread never outlives the load.
+    ~ImageDigest() {
+        if (digest_.valid()) {
+            digest_.wait();
+        }
+    }
+    ImageDigest(const ImageDigest&) = delete;
+    ImageDigest& operator=(const ImageDigest&) = delete;
+    QByteArray result() { return digest_.get(); }
+
+private:
+    std::future<QByteArray> digest_;
+};
+
+// The memory a canvas-sized scratch file was read back into, kept for the next load: made and
+// dropped each time, its pages would be faulted in afresh each time. Each read replaces all of
+// it and takes its size from the file. A larger one (a picture at the size limit) is let go.
+constexpr qsizetype KeptReadBufferBytes = qsizetype(8) << 20;
+
+QByteArray& spareReadBuffer() {
+    static QByteArray spare;
+    return spare;
+}
+
+void keepReadBuffer(QByteArray&& buffer) {
+    if (buffer.isDetached() && buffer.capacity() <= KeptReadBufferBytes) {
+        buffer.resize(0);
+        spareReadBuffer() = std::move(buffer);
+    }
+}
 
 } // namespace
 
@@ -90,15 +145,19 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                     .arg(double(bytes) / (1024 * 1024), 0, 'f', 1)
                     .arg(StoredImageByteLimit / (1024 * 1024)));
         }
-        const QVariant image = rs.Fields(QStringLiteral("PatImage")).Value();
-        const StoredRow row = StoredRow::row(rs.Fields(QStringLiteral("TransDate")).Value(),
-                                             rs.Fields(QStringLiteral("DoctorID")).Value(),
-                                             StoredRow::digestOf(image));
+        QVariant image = rs.Fields(QStringLiteral("PatImage")).Value();
+        // The image's digest is taken on another thread while the scratch file is written and
+        // read back: hashing takes about as long as reading the row. It holds the bytes read
+        // from the database until it is done, which is before the picture is decoded.
+        ImageDigest digest(image);
+        const QVariant transDate = rs.Fields(QStringLiteral("TransDate")).Value();
+        const QVariant doctorId = rs.Fields(QStringLiteral("DoctorID")).Value();
 
         Stream stream;
         stream.Type = adTypeBinary;
         stream.Open();
         stream.Write(image.toByteArray());
+        image.clear();
 
         const QString path =
             form.strDrive + QStringLiteral("\\") +
@@ -109,18 +168,24 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         const ScratchFileLock held(path);
         LoadFile file(path);
         const QString view = form.viewNameOf(target);
+        StoredRow row;
         onScratchFile(QStringLiteral("The stored %1 could not be opened: their image could not "
                                      "be written to a scratch file.")
                           .arg(view),
                       [&] { stream.SaveToFile(file.path(), adSaveCreateOverWrite); });
         file.markWritten();
         // The image read from the database is in the file now: let it go before the file is
-        // read back and decoded, so a large image is not held three times at once.
+        // read back and decoded, so a large image is not held three times at once (the digest's
+        // thread lets its share go once it has hashed it).
         stream.Close();
         rs.Close();
 
         try {
-            target->setPicture(toolkit::LoadPicture(file.path()));
+            QByteArray read =
+                toolkit::readPictureFile(file.path(), std::exchange(spareReadBuffer(), {}));
+            row = StoredRow::row(transDate, doctorId, digest.result());
+            target->setPicture(toolkit::LoadPictureFromData(read));
+            keepReadBuffer(std::move(read));
         } catch (const toolkit::ToolkitError& failure) {
             // 481: the picture reader's "Invalid picture"; anything else is the file's.
             throw toolkit::ToolkitError(
@@ -131,7 +196,7 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                      : QStringLiteral("The stored %1 could not be opened: their image could "
                                       "not be read back from its scratch file."))
                         .arg(view) +
-                    QStringLiteral("\n\nDetails: ") + failure.Description());
+                    QStringLiteral("\n\nDetails: ") + failureDescription(failure));
         }
 
         file.Kill();

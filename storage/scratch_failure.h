@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@ template <class Work> auto onScratchFile(const QString& sentence, Work&& work) -
         return work();
     } catch (const toolkit::ToolkitError& failure) {
         throw toolkit::ToolkitError(failure.Number(), sentence + QStringLiteral("\n\nDetails: ") +
-                                                          failure.Description());
+                                                          failureDescription(failure));
     }
 }
 

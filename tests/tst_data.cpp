@@ -5,12 +5,14 @@
 #include "platform/data/connection.h"
 #include "platform/data/connection_string.h"
 #include "platform/data/recordset.h"
+#include "platform/data/sha256.h"
 #include "platform/data/sql_dialect.h"
 #include "platform/data/stream.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "prjTalvenDLL/host_user.h"
 #include "support/backends.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -284,10 +286,10 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("no such folder") << "missing"
                                         << ""
-                                        << "does not hold the hospital database";
+                                        << "does not hold the database";
         QTest::newRow("empty folder") << "empty"
                                       << ""
-                                      << "does not hold the hospital database";
+                                      << "does not hold the database";
         QTest::newRow("one file short") << "partial"
                                         << ""
                                         << "Build_File.sqlite missing";
@@ -307,6 +309,33 @@ private slots:
                                          << ";Mode=ReadWriteCreate"
                                          << "";
     }
+    // The image digest the editor compares with the database's SHA-256: the standard's values,
+    // and Qt's own digest for lengths around the block size and an image's size.
+    void sha256Digests_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::addRow("empty") << QByteArray()
+                               << QByteArray(
+                                      "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca49599"
+                                      "1b7852b855");
+        QTest::addRow("abc") << QByteArray("abc")
+                             << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff"
+                                           "61f20015ad");
+        for (const int length : {55, 56, 63, 64, 65, 2256056}) {
+            QByteArray bytes(length, Qt::Uninitialized);
+            for (int i = 0; i < length; ++i) {
+                bytes[i] = char(i * 131 + i / 7);
+            }
+            QTest::addRow("%d bytes", length)
+                << bytes << QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        }
+    }
+    void sha256Digests() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, hex);
+        QCOMPARE(data::sha256(bytes).toHex(), hex);
+    }
+
     void embeddedConnectionStrings() {
         QFETCH(QString, folder);
         QFETCH(QString, extra);

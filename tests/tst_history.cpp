@@ -6,6 +6,7 @@
 #include "support/test_database.h"
 
 #include "editor/history/canvas_history.h"
+#include "editor/history/changed_pixels.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -488,6 +489,48 @@ private slots:
         QVERIFY(counted > 0);
         QVERIFY2(growth <= 1.25 * counted && counted <= 1.25 * growth,
                  qPrintable(QStringLiteral("held %1 bytes, counted %2").arg(growth).arg(counted)));
+    }
+
+    // The patches of an action cover the kept tiles that changed and nothing else, in runs of
+    // neighbouring changed tiles, however the changes lie in a row of kept tiles; the raster's
+    // width is not a whole number of tiles, so the last column is narrow.
+    void changedTilesBecomePatches_data() {
+        QTest::addColumn<QList<int>>("changedColumns");
+        QTest::addColumn<QStringList>("patches");
+        QTest::addRow("nothing changed") << QList<int>{} << QStringList{};
+        QTest::addRow("first tile") << QList<int>{1} << QStringList{"16,16 16x16"};
+        QTest::addRow("last tile, narrow") << QList<int>{9} << QStringList{"144,16 6x16"};
+        QTest::addRow("first and last")
+            << QList<int>{1, 9} << QStringList{"16,16 16x16", "144,16 6x16"};
+        QTest::addRow("a run in the middle") << QList<int>{4, 5, 6} << QStringList{"64,16 48x16"};
+        QTest::addRow("every kept tile")
+            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QStringList{"16,16 134x16"};
+        QTest::addRow("a tile that was not kept") << QList<int>{0} << QStringList{};
+    }
+    void changedTilesBecomePatches() {
+        QFETCH(QList<int>, changedColumns);
+        QFETCH(QStringList, patches);
+        QImage raster(150, 48, QImage::Format_RGB32);
+        raster.fill(Qt::white);
+        history::RasterBefore before(raster);
+        // Tiles 1 to 9 of the middle row.
+        before.keep(raster, QRect(16, 20, 134, 4));
+        const QImage original = raster.copy();
+        for (const int column : changedColumns) {
+            raster.setPixel(std::min(column * 16 + 15, raster.width() - 1), 16 + column % 16,
+                            qRgb(200, 0, 0));
+        }
+        QStringList found;
+        for (const history::PixelPatch& patch : before.changesTo(raster)) {
+            found << QStringLiteral("%1,%2 %3x%4")
+                         .arg(patch.at.x())
+                         .arg(patch.at.y())
+                         .arg(patch.before.width())
+                         .arg(patch.before.height());
+            QCOMPARE(patch.before, original.copy(QRect(patch.at, patch.before.size())));
+            QCOMPARE(patch.after, raster.copy(QRect(patch.at, patch.after.size())));
+        }
+        QCOMPARE(found, patches);
     }
 
     // After a save the flags an action found no longer describe the stored image: its undo

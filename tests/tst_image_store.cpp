@@ -1,8 +1,11 @@
 // The patient image store on real databases: rows written and found by admission and name,
 // the bitmap they hold, the scratch files, and the messages of every failure.
 #include "platform/data/connection.h"
+#include "platform/data/data_error.h"
 #include "platform/data/transaction_state.h"
 #include "platform/toolkit/colors.h"
+#include "storage/database_failure_words.h"
+#include "storage/failure_message.h"
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/scratch_names.h"
@@ -423,6 +426,62 @@ private slots:
                      .toInt(),
                  2);
         QVERIFY(messages.shown.isEmpty());
+    }
+
+    // Each kind of database failure is told to the physician in its own sentence with the
+    // driver's text below it; the data layer's own description is the driver's text alone, and
+    // a failure of no known kind, or not of the database, is told by its own text.
+    void failuresInThePhysiciansWords_data() {
+        using data::FailureKind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("told");
+        const QString details = QStringLiteral("\n\nDetails: server said no");
+        QTest::newRow("lost") << int(FailureKind::ConnectionLost)
+                              << "The connection to the hospital database was lost." + details;
+        QTest::newRow("timed out")
+            << int(FailureKind::TimedOut)
+            << "The hospital database did not answer within the time limit." + details;
+        QTest::newRow("busy") << int(FailureKind::Busy)
+                              << "The hospital database is busy: another workstation is holding "
+                                 "these records. Try again in a moment." +
+                                     details;
+        QTest::newRow("read-only") << int(FailureKind::ReadOnly)
+                                   << "The hospital database can only be read from here, so "
+                                      "nothing can be stored." +
+                                          details;
+        QTest::newRow("table missing")
+            << int(FailureKind::TableMissing)
+            << "A table the editor needs is missing from the hospital database." + details;
+        QTest::newRow("refused") << int(FailureKind::PermissionDenied)
+                                 << "The hospital database does not allow this login to do that." +
+                                        details;
+        QTest::newRow("serialization")
+            << int(FailureKind::Serialization)
+            << "Another workstation was storing the same records at the same moment." + details;
+        QTest::newRow("disk full") << int(FailureKind::DiskFull)
+                                   << "The hospital database's disk is full, so nothing could be "
+                                      "stored there." +
+                                          details;
+        QTest::newRow("other") << int(FailureKind::Other) << QStringLiteral("server said no");
+        QTest::newRow("not the database") << -1 << QStringLiteral("server said no");
+    }
+    void failuresInThePhysiciansWords() {
+        QFETCH(int, kind);
+        QFETCH(QString, told);
+        const QString driverText = QStringLiteral("server said no");
+        try {
+            if (kind < 0) {
+                throw toolkit::ToolkitError(data::adErrProvider, driverText);
+            }
+            throw data::DatabaseError(data::FailureKind(kind), driverText);
+        } catch (const toolkit::ToolkitError& failure) {
+            QCOMPARE(failure.Description(), driverText);
+            QCOMPARE(failureDescription(failure), told);
+            MessageRecorder messages;
+            showCurrentFailure();
+            QCOMPARE(messages.shown.size(), 1);
+            QCOMPARE(messages.shown[0].prompt, told);
+        }
     }
 
     // The database made to fail for real: each procedure shows the failure's description with

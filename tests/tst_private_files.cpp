@@ -792,6 +792,37 @@ private slots:
                                                       QStringLiteral("link")}));
         QVERIFY(os::createExclusiveFile(link) < 0);
     }
+
+    // A buffer handed to the reader for its memory: what comes back is the file and only the
+    // file, whatever the buffer held; a buffer shared with another keeps that other's bytes.
+    void readingIntoAKeptBuffer_data() {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<bool>("shared");
+        QTest::addRow("larger, with other bytes") << QByteArray(4096, 'x') << false;
+        QTest::addRow("as large") << QByteArray("xxxxxx") << false;
+        QTest::addRow("smaller") << QByteArray("xy") << false;
+        QTest::addRow("empty") << QByteArray() << false;
+        QTest::addRow("shared with another") << QByteArray(4096, 'x') << true;
+    }
+    void readingIntoAKeptBuffer() {
+        QFETCH(QByteArray, held);
+        QFETCH(bool, shared);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("f"));
+        QVERIFY(os::writePrivateFile(file, "second", false).ok());
+        const QByteArray before = held;
+        QByteArray other = shared ? held : QByteArray();
+        if (!shared) {
+            held.detach();
+        }
+        const os::ReadOutcome read = os::readRegularFile(file, 1 << 20, std::move(held));
+        QVERIFY(read.bytes);
+        QCOMPARE(*read.bytes, QByteArray("second"));
+        QCOMPARE(read.bytes->size(), 6);
+        if (shared) {
+            QCOMPARE(other, before);
+        }
+    }
 };
 
 QTEST_MAIN(TestPrivateFiles)

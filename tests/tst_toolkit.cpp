@@ -481,6 +481,40 @@ private slots:
         f.bits = 8;
         QTest::addRow("8-bit without a colour table") << f;
     }
+    // Bitmaps read one after another, as the canvases' stored pictures are: each comes back
+    // with its own pixels, and a picture read earlier keeps its pixels while later ones are
+    // read.
+    void bitmapsReadInTurnKeepTheirOwnPixels_data() {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("second");
+        QTest::addRow("same size") << QSize(1000, 752) << QSize(1000, 752);
+        QTest::addRow("same size, rows padded") << QSize(13, 7) << QSize(13, 7);
+        QTest::addRow("same width, other height") << QSize(64, 40) << QSize(64, 24);
+        QTest::addRow("other width") << QSize(64, 40) << QSize(40, 64);
+        QTest::addRow("larger than one band") << QSize(1400, 1100) << QSize(1400, 1100);
+    }
+    void bitmapsReadInTurnKeepTheirOwnPixels() {
+        QFETCH(QSize, first);
+        QFETCH(QSize, second);
+        const auto pattern = [](QSize size, int seed) {
+            QImage image(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    image.setPixel(x, y, qRgb((x * seed) & 0xFF, (y + seed) & 0xFF, seed));
+                }
+            }
+            return image;
+        };
+        const QImage one = pattern(first, 3);
+        const QImage two = pattern(second, 7);
+        const QImage readOne = LoadPictureFromData(encodeBitmap24(one)).image();
+        QCOMPARE(readOne, one);
+        const QImage readTwo = LoadPictureFromData(encodeBitmap24(two)).image();
+        QCOMPARE(readTwo, two);
+        QCOMPARE(readOne, one);
+        QCOMPARE(LoadPictureFromData(encodeBitmap24(one)).image(), one);
+        QCOMPARE(readTwo, two);
+    }
     void plainBitmapsLoadAsQtReadsThem() {
         QFETCH(BitmapFile, file);
         const QByteArray bytes = file.bytes();

@@ -531,6 +531,37 @@ private slots:
                      "This hospital database keeps no earlier versions of the diagrams.")});
         QVERIFY(!QApplication::activeModalWidget());
     }
+
+    // A history the login may not read is told in the failure's own plain words below what
+    // could not be done, with the driver's text after them; no window opens.
+    void unreadableHistoryIsTold_data() {
+        addBackendColumn();
+        QTest::newRow("permission denied postgres") << TestDatabase::Kind::Postgres;
+    }
+    void unreadableHistoryIsTold() {
+        OPEN_BACKEND(db);
+        QVERIFY2(installHistory(db), qPrintable(db.error));
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        QVERIFY(fx.ok);
+        objAD()->mvarIdNum = admission();
+        // A login that may use the schema but none of its tables.
+        db.run(QStringLiteral("CREATE ROLE talven_no_images NOLOGIN"));
+        QVERIFY(db.run(QStringLiteral("GRANT USAGE ON SCHEMA patient_data TO talven_no_images")));
+        QVERIFY(db.run(QStringLiteral("SET ROLE talven_no_images")));
+        MessageRecorder messages;
+        QTest::keyClick(fx.form.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(db.run(QStringLiteral("RESET ROLE")));
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].prompt.startsWith(
+                     QStringLiteral("The earlier versions of the Front and Back Views could not "
+                                    "be read. The hospital database does not allow this login to "
+                                    "do that.\n\nDetails: ")),
+                 qPrintable(messages.shown[0].prompt));
+        QVERIFY2(messages.shown[0].prompt.contains(QStringLiteral("permission denied")),
+                 qPrintable(messages.shown[0].prompt));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
 };
 
 QTEST_MAIN(TestVersions)

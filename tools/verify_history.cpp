@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/connection_string.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 #include "storage/image_history/history_chain.h"
 
 #include <QCommandLineParser>
@@ -47,8 +48,8 @@ int run(const QString& connectionString, const std::optional<QString>& idNum) {
             << "\n";
         return check.intact() ? 0 : 1;
     } catch (const talven::toolkit::ToolkitError& failure) {
-        err << "talven-verify-history: the history could not be checked: " << failure.Description()
-            << "\n";
+        err << "talven-verify-history: the history could not be checked: "
+            << talven::failureDescription(failure) << "\n";
         return 2;
     }
 }

@@ -32,8 +32,10 @@ public:
         }
 
         auto* front = new Raster(this);
+        front_ = front;
         front->setGeometry(px(60), px(1080), px(15000), px(11280));
         auto* side = new Raster(this);
+        side_ = side;
         side->setGeometry(0, px(1080), px(15000), px(11280));
         side->hide();
         for (Raster* canvas : {front, side}) {
@@ -123,8 +125,23 @@ public:
         front->setFocus();
     }
 
+    // The two templates stretched over the rasters, as the "ER" opening paints them; stretched
+    // once per process, as any program that paints the same picture at every opening keeps it.
+    void paintTemplates() {
+        static const QImage front = stretched(picture("Image1.jpg"));
+        static const QImage side = stretched(picture("Image2.jpg"));
+        front_->paint(front);
+        side_->paint(side);
+    }
+
 private:
     static int px(double twips) { return int(twips / 15 + 0.5); }
+    static QImage stretched(const QImage& picture) {
+        QImage image(1000, 752, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.drawImage(image.rect(), picture);
+        return image;
+    }
     static QFont arial(bool bold) {
         QFont font(QStringLiteral("Arial"));
         font.setPointSizeF(9.75);
@@ -150,6 +167,11 @@ private:
             setAttribute(Qt::WA_OpaquePaintEvent);
             setFocusPolicy(Qt::StrongFocus);
             image_.fill(Qt::black);
+        }
+        void paint(const QImage& picture) {
+            QPainter painter(&image_);
+            painter.drawImage(QPoint(0, 0), picture);
+            update();
         }
 
     protected:
@@ -186,4 +208,7 @@ private:
         bool square_;
         QColor color_;
     };
+
+    Raster* front_ = nullptr;
+    Raster* side_ = nullptr;
 };

@@ -23,21 +23,20 @@ using namespace toolkit;
 // window of its own, with drafts of its own that no other window writes or removes while it is
 // open.
 void frmAnatomicalDiagram::startDrafts() {
-    draftDueFB_ = draftDueSide_ = false;
-    storedFB_ = storedSide_ = false;
-    saveFailedFB_ = saveFailedSide_ = false;
-    earlierDraftsFB_.clear();
-    earlierDraftsSide_.clear();
-    lastChangeFB_ = lastChangeSide_ = QDateTime();
-    openedRasterFB_ = Picture1->raster().copy();
-    openedRasterSide_ = Picture2->raster().copy();
     windowId_ = QUuid::createUuid().toString(QUuid::Id128);
     windowOpenedAt_ = QDateTime::currentDateTimeUtc();
     draftAdmission_ = objAD()->mvarIdNum;
-    draftNameFB_ = objAD()->FrontBack();
-    draftNameSide_ = objAD()->Side();
-    openedOverFB_ = drawnOverOf(frontBackParts());
-    openedOverSide_ = drawnOverOf(sideParts());
+    for (const CanvasParts& parts : {frontBackParts(), sideParts()}) {
+        CanvasState& state = *parts.state;
+        state.draftWriteDue = false;
+        state.nothingUnsavedSinceSave = false;
+        state.lastSaveFailed = false;
+        state.earlierDrafts.clear();
+        state.lastChangedAt = QDateTime();
+        state.openedRaster = parts.canvas->raster().copy();
+        state.draftFileName = fileNameOf(parts.canvas);
+        state.openedOver = drawnOverOf(parts);
+    }
     draftProblemTold_ = false;
     QString folderProblem = strDrive.isEmpty() ? os::systemDirectoryProblem() : QString();
     draftFolder_ = strDrive.isEmpty()
@@ -87,7 +86,7 @@ void frmAnatomicalDiagram::startDrafts() {
 }
 
 QString frmAnatomicalDiagram::draftNameOf(const CanvasParts& parts) const {
-    return parts.canvas == Picture1 ? draftNameFB_ : draftNameSide_;
+    return parts.state->draftFileName;
 }
 
 QString frmAnatomicalDiagram::draftPathOf(const CanvasParts& parts) const {
@@ -99,8 +98,7 @@ QString frmAnatomicalDiagram::draftPathOf(const CanvasParts& parts) const {
 }
 
 QString frmAnatomicalDiagram::draftFileOf(const toolkit::PictureBox* canvas) const {
-    auto* self = const_cast<frmAnatomicalDiagram*>(this);
-    return draftPathOf(canvas == Picture1 ? self->frontBackParts() : self->sideParts());
+    return draftPathOf(const_cast<frmAnatomicalDiagram*>(this)->partsOf(canvas));
 }
 
 std::optional<drafts::DrawnOver> frmAnatomicalDiagram::drawnOverOf(const CanvasParts& parts) const {
@@ -114,14 +112,14 @@ std::optional<drafts::DrawnOver> frmAnatomicalDiagram::drawnOverOf(const CanvasP
 
 void frmAnatomicalDiagram::draftChanged(const CanvasParts& parts) {
     noteDrawingChanged(parts);
-    (parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_) = QDateTime::currentDateTimeUtc();
+    parts.state->lastChangedAt = QDateTime::currentDateTimeUtc();
     draftDue(parts);
 }
 
 // The canvas's draft is written again soon, whether or not its drawing changed.
 void frmAnatomicalDiagram::draftDue(const CanvasParts& parts) {
-    (parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_) = true;
-    (parts.canvas == Picture1 ? storedFB_ : storedSide_) = false;
+    parts.state->draftWriteDue = true;
+    parts.state->nothingUnsavedSinceSave = false;
     if (tmrDraft && !draftFolder_.isEmpty() && !tmrDraft->isActive()) {
         tmrDraft->start();
     }
@@ -145,7 +143,7 @@ void frmAnatomicalDiagram::writeDrafts() {
         tellDraftProblem(problem);
     }
     for (const CanvasParts& parts : {frontBackParts(), sideParts()}) {
-        bool& due = parts.canvas == Picture1 ? draftDueFB_ : draftDueSide_;
+        bool& due = parts.state->draftWriteDue;
         const QString path = draftPathOf(parts);
         if (!due || path.isEmpty()) {
             continue;
@@ -155,7 +153,7 @@ void frmAnatomicalDiagram::writeDrafts() {
         if (keepsDraft(parts)) {
             const VBBoolean changed = note ? True : *parts.changed;
             const VBBoolean cleared = note ? False : *parts.cleared;
-            const QDateTime& changedAt = parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_;
+            const QDateTime& changedAt = parts.state->lastChangedAt;
             draftWriter_.write(path,
                                {draftAdmission_, draftNameOf(parts),
                                 changedAt.isValid() ? changedAt : QDateTime::currentDateTimeUtc(),
@@ -180,17 +178,17 @@ bool frmAnatomicalDiagram::keepsDraft(const CanvasParts& parts) {
 // A canvas saved or deleted since its last change has nothing unsaved, whatever its cleared flag
 // still says (a deletion does not lower it).
 bool frmAnatomicalDiagram::hasUnsavedChanges(const CanvasParts& parts) const {
-    const bool stored = parts.canvas == Picture1 ? storedFB_ : storedSide_;
-    return (*parts.changed || *parts.cleared) && !stored;
+    return (*parts.changed || *parts.cleared) && !parts.state->nothingUnsavedSinceSave;
 }
 
 bool frmAnatomicalDiagram::lastSaveFailed(const CanvasParts& parts) const {
-    return parts.canvas == Picture1 ? saveFailedFB_ : saveFailedSide_;
+    return parts.state->lastSaveFailed;
 }
 
 void frmAnatomicalDiagram::canvasSaveFailed(PictureBox* canvas) {
-    (canvas == Picture1 ? saveFailedFB_ : saveFailedSide_) = true;
-    draftDue(canvas == Picture1 ? frontBackParts() : sideParts());
+    const CanvasParts parts = partsOf(canvas);
+    parts.state->lastSaveFailed = true;
+    draftDue(parts);
 }
 
 void frmAnatomicalDiagram::writeDraftsNow() {
@@ -202,17 +200,17 @@ void frmAnatomicalDiagram::writeDraftsNow() {
 // save did not (its question dismissed, other drawing saved): that one stays for the next
 // opening, which tells that its stored image has changed, and a save of it asks before replacing.
 void frmAnatomicalDiagram::canvasSaved(PictureBox* canvas) {
-    const CanvasParts parts = canvas == Picture1 ? frontBackParts() : sideParts();
+    const CanvasParts parts = partsOf(canvas);
     parts.history->noteSaved();
-    (canvas == Picture1 ? draftDueFB_ : draftDueSide_) = false;
-    (canvas == Picture1 ? storedFB_ : storedSide_) = true;
-    (canvas == Picture1 ? saveFailedFB_ : saveFailedSide_) = false;
+    parts.state->draftWriteDue = false;
+    parts.state->nothingUnsavedSinceSave = true;
+    parts.state->lastSaveFailed = false;
     const QString path = draftPathOf(parts);
     if (!path.isEmpty()) {
         draftWriter_.remove(path);
     }
     const QImage saved = canvas->raster();
-    QList<EarlierDraft>& earlier = earlierDraftsOf(parts);
+    QList<EarlierDraft>& earlier = parts.state->earlierDrafts;
     for (auto each = earlier.begin(); each != earlier.end();) {
         if (each->restored || savedHoldsDraft(parts, each->draft, saved)) {
             draftWriter_.remove(each->path);
@@ -234,9 +232,8 @@ bool frmAnatomicalDiagram::savedHoldsDraft(const CanvasParts& parts, const draft
     if (draft.raster.size() != saved.size()) {
         return false;
     }
-    const QImage& opened = parts.canvas == Picture1 ? openedRasterFB_ : openedRasterSide_;
-    const std::optional<drafts::DrawnOver>& openedOver =
-        parts.canvas == Picture1 ? openedOverFB_ : openedOverSide_;
+    const QImage& opened = parts.state->openedRaster;
+    const std::optional<drafts::DrawnOver>& openedOver = parts.state->openedOver;
     const bool overOpened = draft.drawnOver && openedOver && opened.size() == saved.size() &&
                             draft.drawnOver->sameImage(openedOver->row, openedOver->imageHash);
     const QImage d = draft.raster.convertToFormat(QImage::Format_RGB32);
@@ -261,7 +258,7 @@ void frmAnatomicalDiagram::dropRestoredEarlierDrafts(const CanvasParts& parts) {
     if (!ownKept && keepsDraft(parts)) {
         return;
     }
-    QList<EarlierDraft>& earlier = earlierDraftsOf(parts);
+    QList<EarlierDraft>& earlier = parts.state->earlierDrafts;
     for (auto each = earlier.begin(); each != earlier.end();) {
         if (each->restored) {
             draftWriter_.remove(each->path);
@@ -289,7 +286,7 @@ void frmAnatomicalDiagram::finishDrafts() {
         tmrDraft->stop();
     }
     if (!draftFolder_.isEmpty()) {
-        draftDueFB_ = draftDueSide_ = true;
+        frontBackState_.draftWriteDue = sideState_.draftWriteDue = true;
         writeDrafts();
         draftWriter_.waitForAll();
         dropRestoredEarlierDrafts(frontBackParts());

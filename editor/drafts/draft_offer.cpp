@@ -71,7 +71,7 @@ void frmAnatomicalDiagram::offerDrafts() {
             // A draft that shows what the canvas opened with holds nothing unsaved: its save
             // ended before the draft went. Only where the canvas shows the stored image (or
             // there is none, for a clear) is the canvas what is stored.
-            const std::optional<drafts::DrawnOver>& opened = draftOpenedOver(parts);
+            const std::optional<drafts::DrawnOver>& opened = parts.state->openedOver;
             const bool nothingUnsaved =
                 draft && opened && draft->raster == parts.canvas->raster() &&
                 (draft->cleared == False ? opened->row.state == StoredRow::State::Row
@@ -103,7 +103,7 @@ void frmAnatomicalDiagram::offerDrafts() {
         std::vector<const Found*> asked;
         for (const Found& each : found) {
             if (std::find(restored.begin(), restored.end(), each.parts.canvas) != restored.end()) {
-                earlierDraftsOf(each.parts).append({each.path, each.draft, false});
+                each.parts.state->earlierDrafts.append({each.path, each.draft, false});
             } else {
                 asked.push_back(&each);
             }
@@ -137,12 +137,12 @@ void frmAnatomicalDiagram::offerDrafts() {
         for (const Found* each : asked) {
             if (answer == vbYes) {
                 restoreDraft(each->parts, each->draft);
-                earlierDraftsOf(each->parts).append({each->path, each->draft, true});
+                each->parts.state->earlierDrafts.append({each->path, each->draft, true});
                 restored.push_back(each->parts.canvas);
             } else if (answer == vbNo) {
                 draftWriter_.remove(each->path);
             } else {
-                earlierDraftsOf(each->parts).append({each->path, each->draft, false});
+                each->parts.state->earlierDrafts.append({each->path, each->draft, false});
             }
         }
         if (answer == vbYes) {
@@ -160,7 +160,7 @@ void frmAnatomicalDiagram::offerDrafts() {
 // latest write, which two workstations' clocks can get wrong.
 QString frmAnatomicalDiagram::storedNoteOf(const CanvasParts& parts, const drafts::Draft& draft) {
     const QString name = draftNameOf(parts);
-    const std::optional<drafts::DrawnOver>& opened = draftOpenedOver(parts);
+    const std::optional<drafts::DrawnOver>& opened = parts.state->openedOver;
     if (draft.drawnOver && opened && opened->row.state != StoredRow::State::Unread) {
         if (draft.drawnOver->sameImage(opened->row, opened->imageHash)) {
             return {};
@@ -195,7 +195,7 @@ void frmAnatomicalDiagram::restoreDraft(const CanvasParts& parts, const drafts::
     }
     draftChanged(parts);
     // Its drafts keep saying when the drawing was made.
-    (parts.canvas == Picture1 ? lastChangeFB_ : lastChangeSide_) = draft.writtenAt;
+    parts.state->lastChangedAt = draft.writtenAt;
 }
 
 } // namespace talven

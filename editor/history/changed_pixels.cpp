@@ -19,6 +19,19 @@ RasterBefore::RasterBefore(const QImage& raster)
 }
 
 void RasterBefore::keep(const QImage& raster, const QRect& area) {
+    // A stroke's next segment mostly lies in the tiles its last one took: that is told first,
+    // from the area's tiles within the grid, before anything is asked of the images (whatever
+    // is outside the raster, or a raster of another size, keeps nothing either way).
+    if (!lastKept_.isEmpty() && !area.isEmpty()) {
+        const int left = std::max(area.left() / Tile, 0);
+        const int top = std::max(area.top() / Tile, 0);
+        const int right = std::min(area.right() / Tile, columns_ - 1);
+        const int bottom = std::min(area.bottom() / Tile, rows_ - 1);
+        if (left >= lastKept_.left() && right <= lastKept_.right() && top >= lastKept_.top() &&
+            bottom <= lastKept_.bottom()) {
+            return;
+        }
+    }
     if (raster.size() != pixels_.size() || raster.format() != pixels_.format()) {
         return;
     }
@@ -28,7 +41,6 @@ void RasterBefore::keep(const QImage& raster, const QRect& area) {
     }
     const QRect tiles(QPoint(inside.left() / Tile, inside.top() / Tile),
                       QPoint(inside.right() / Tile, inside.bottom() / Tile));
-    // A stroke's next segment mostly lies in the tiles its last one took.
     if (lastKept_.contains(tiles)) {
         return;
     }
@@ -61,12 +73,13 @@ void RasterBefore::keep(const QImage& raster, const QRect& area) {
     lastKept_ = tiles;
 }
 
-bool RasterBefore::tileDiffers(const QImage& after, int column, int row) const {
+bool RasterBefore::tilesDiffer(const QImage& after, int first, int last, int row) const {
     const int pixelBytes = after.depth() / 8;
-    const int x = column * Tile;
+    const int x = first * Tile;
     const int y = row * Tile;
     const qsizetype offset = qsizetype(x) * pixelBytes;
-    const size_t bytes = size_t(std::min(Tile, after.width() - x)) * size_t(pixelBytes);
+    const size_t bytes =
+        size_t(std::min((last + 1) * Tile, after.width()) - x) * size_t(pixelBytes);
     for (int line = y; line < std::min(y + Tile, after.height()); ++line) {
         if (std::memcmp(pixels_.constScanLine(line) + offset, after.constScanLine(line) + offset,
                         bytes) != 0) {
@@ -87,11 +100,27 @@ std::vector<PixelPatch> RasterBefore::changesTo(const QImage& after) const {
         const int y = row * Tile;
         const int height = std::min(Tile, after.height() - y);
         int runStart = -1;
+        // Most of the tiles a stroke's segments kept are as they were (a segment keeps the
+        // tiles of its whole bounding box): a run of kept tiles is first compared whole, a line
+        // at a time, and its tiles one by one only when it holds a difference.
+        int differingThrough = -1;
         // One step past the last column closes a run that reaches the right of the kept tiles.
         for (int column = keptTiles_.left(); column <= keptTiles_.right() + 1; ++column) {
+            if (column > differingThrough && column <= keptTiles_.right() && isKept(column, row)) {
+                int last = column;
+                while (last < keptTiles_.right() && isKept(last + 1, row)) {
+                    ++last;
+                }
+                if (!tilesDiffer(after, column, last, row)) {
+                    // Nothing is open: the column before was not kept.
+                    column = last;
+                    continue;
+                }
+                differingThrough = last;
+            }
             const int x = column * Tile;
             const bool changed = column <= keptTiles_.right() && isKept(column, row) &&
-                                 tileDiffers(after, column, row);
+                                 tilesDiffer(after, column, column, row);
             if (changed && runStart < 0) {
                 runStart = x;
             } else if (!changed && runStart >= 0) {

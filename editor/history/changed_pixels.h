@@ -36,7 +36,8 @@ public:
 
 private:
     bool isKept(int column, int row) const { return kept_[size_t(row) * columns_ + column]; }
-    bool tileDiffers(const QImage& after, int column, int row) const;
+    // Whether any pixel of the tiles from column first to last of the row differs.
+    bool tilesDiffer(const QImage& after, int first, int last, int row) const;
 
     QImage pixels_; // the raster's size; only the kept tiles hold its pixels
     std::vector<bool> kept_;

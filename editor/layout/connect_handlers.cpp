@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -25,7 +26,7 @@ template <class Handler> void runGuarded(Handler&& handler) {
     try {
         handler();
     } catch (const ToolkitError& failure) {
-        reportFailure(failure.Description());
+        reportFailure(failureDescription(failure));
     } catch (const std::exception& failure) {
         reportFailure(QString::fromUtf8(failure.what()));
     } catch (...) {
@@ -50,6 +51,14 @@ void onToolStrip(frmAnatomicalDiagram* form, Sender* sender, Signal signal,
     QObject::connect(sender, signal, form, [form, handler, afterwards](Args... args) {
         runGuarded([&] { (form->*handler)(args...); });
         (form->*afterwards)();
+    });
+}
+
+// The canvas's move handler, called by the canvas itself rather than through its signal.
+void onMoves(frmAnatomicalDiagram* form, PictureBox* canvas,
+             void (frmAnatomicalDiagram::*handler)(int, int, float, float)) {
+    canvas->handleMoves([form, handler](int button, int shift, float x, float y) {
+        runGuarded([&] { (form->*handler)(button, shift, x, y); });
     });
 }
 
@@ -129,11 +138,11 @@ void frmAnatomicalDiagram::connectHandlers() {
     toolStrip(btnBlack1, &PictureButton::Click, &frmAnatomicalDiagram::btnBlack1_Click);
 
     on(this, Picture1, &PictureBox::MouseDown, &frmAnatomicalDiagram::Picture1_MouseDown);
-    on(this, Picture1, &PictureBox::MouseMove, &frmAnatomicalDiagram::Picture1_MouseMove);
+    onMoves(this, Picture1, &frmAnatomicalDiagram::Picture1_MouseMove);
     on(this, Picture1, &PictureBox::MouseUp, &frmAnatomicalDiagram::Picture1_MouseUp);
     on(this, Picture1, &PictureBox::KeyPress, &frmAnatomicalDiagram::Picture1_KeyPress);
     on(this, Picture2, &PictureBox::MouseDown, &frmAnatomicalDiagram::Picture2_MouseDown);
-    on(this, Picture2, &PictureBox::MouseMove, &frmAnatomicalDiagram::Picture2_MouseMove);
+    onMoves(this, Picture2, &frmAnatomicalDiagram::Picture2_MouseMove);
     on(this, Picture2, &PictureBox::MouseUp, &frmAnatomicalDiagram::Picture2_MouseUp);
     on(this, Picture2, &PictureBox::KeyPress, &frmAnatomicalDiagram::Picture2_KeyPress);
     on(this, Timer1, &TimerControl::Timer, &frmAnatomicalDiagram::Timer1_Timer);

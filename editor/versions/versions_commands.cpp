@@ -6,6 +6,7 @@
 #include "platform/toolkit/msg_box.h"
 #include "platform/toolkit/toolkit_error.h"
 #include "printing/earlier_version_page.h"
+#include "storage/database_failure_words.h"
 
 namespace talven {
 
@@ -43,8 +44,14 @@ void frmAnatomicalDiagram::mnuVersions_Click() {
         read = versions::readEarlierVersions(hostConnection(), objAD()->mvarIdNum,
                                              storedNameOf(parts));
     } catch (const ToolkitError& failure) {
-        MsgBox(QStringLiteral("The earlier versions of the %1 could not be read.\n\nDetails: %2")
-                   .arg(view, failure.Description()),
+        // A database failure brings its own sentence and details; any other is the detail.
+        const auto* database = dynamic_cast<const data::DatabaseError*>(&failure);
+        const QString plain = database ? plainWords(database->kind()) : QString();
+        const QString unread =
+            QStringLiteral("The earlier versions of the %1 could not be read.").arg(view);
+        MsgBox(plain.isEmpty()
+                   ? unread + QStringLiteral("\n\nDetails: ") + failureDescription(failure)
+                   : unread + u' ' + databaseFailureText(*database),
                vbOKOnly);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/picture_files.h"
 #include "platform/toolkit/toolkit_error.h"
+#include "storage/database_failure_words.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -169,9 +170,13 @@ VersionsWindow::ReadPicture VersionsWindow::pictureOf(int row) {
     try {
         bytes = actions_.readImage(versions_[row]);
     } catch (const toolkit::ToolkitError& failure) {
-        read.problem = QStringLiteral("This version's image could not be read from the hospital "
-                                      "database.\n\nDetails: %1")
-                           .arg(failure.Description());
+        // A database failure brings its own sentence and details; any other is the detail.
+        const auto* database = dynamic_cast<const data::DatabaseError*>(&failure);
+        const QString unread =
+            QStringLiteral("This version's image could not be read from the hospital database.");
+        read.problem = database && !plainWords(database->kind()).isEmpty()
+                           ? unread + u' ' + databaseFailureText(*database)
+                           : unread + QStringLiteral("\n\nDetails: ") + failureDescription(failure);
         read.databaseFailed = true;
         return read;
     }

@@ -20,7 +20,7 @@ inline constexpr int DefaultTimeLimitSeconds = 10;
 // QSqlDatabase and never closes or reconfigures it; copies share the same connection.
 // Statements name tables "database.table" and take every value as a bound parameter ('?'
 // placeholders, bound in order). Each statement runs under the time limit. Failures throw
-// DatabaseError (a toolkit::ToolkitError) with plain words and the driver's description.
+// DatabaseError (a toolkit::ToolkitError) of the failure's kind with the driver's description.
 class Connection {
 public:
     Connection() = default;

@@ -98,7 +98,7 @@ void createPrivateFiles(const QString& folder) {
     }
 }
 
-// A folder named by mistake must not become an empty hospital database: the files are made
+// A folder named by mistake must not become an empty database: the files are made
 // only when the connection string asks for it.
 void requireEmbeddedFiles(const QString& folder, bool create) {
     if (folder.isEmpty()) {
@@ -119,7 +119,7 @@ void requireEmbeddedFiles(const QString& folder, bool create) {
     if (!missing.isEmpty()) {
         throw DatabaseError(
             FailureKind::ConnectionLost,
-            QStringLiteral("The Data Source folder %1 does not hold the hospital database (%2 "
+            QStringLiteral("The Data Source folder %1 does not hold the database (%2 "
                            "missing). Check the folder's name; Mode=ReadWriteCreate makes a new, "
                            "empty database there.")
                 .arg(folder, missing.join(QStringLiteral(", "))));

@@ -20,8 +20,8 @@ inline constexpr int adErrItemNotFound = 3265;
 inline constexpr int adErrWriteFile = 3004;
 inline constexpr int adErrOpeningFile = 3002;
 
-// Raises the database's failure (a DatabaseError of that kind) with the driver's description
-// as its detail, after the context when one is given.
+// Raises the database's failure (a DatabaseError of that kind) with the driver's description,
+// after the context when one is given.
 [[noreturn]] void raiseDatabaseError(const QSqlError& error, const QString& context = {},
                                      FailureKind kind = FailureKind::Other);
 

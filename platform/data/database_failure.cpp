@@ -12,14 +12,6 @@ namespace talven::data {
 
 namespace {
 
-QString describe(FailureKind kind, const QString& driverText) {
-    const QString plain = plainWords(kind);
-    if (plain.isEmpty()) {
-        return driverText;
-    }
-    return plain + QStringLiteral("\n\nDetails: ") + driverText;
-}
-
 FailureKind kindOfSqlite(const QSqlError& error) {
     bool isNumber = false;
     const int code = error.nativeErrorCode().toInt(&isNumber);
@@ -69,36 +61,7 @@ FailureKind kindOfSqlite(const QSqlError& error) {
 } // namespace
 
 DatabaseError::DatabaseError(FailureKind kind, const QString& driverText)
-    : toolkit::ToolkitError(adErrProvider, describe(kind, driverText)), kind_(kind),
-      driverText_(driverText) {}
-
-QString plainWords(FailureKind kind) {
-    switch (kind) {
-    case FailureKind::ConnectionLost:
-        return QStringLiteral("The connection to the hospital database was lost.");
-    case FailureKind::TimedOut:
-        return QStringLiteral("The hospital database did not answer within the time limit.");
-    case FailureKind::Busy:
-        return QStringLiteral("The hospital database is busy: another workstation is holding "
-                              "these records. Try again in a moment.");
-    case FailureKind::ReadOnly:
-        return QStringLiteral("The hospital database can only be read from here, so nothing can "
-                              "be stored.");
-    case FailureKind::TableMissing:
-        return QStringLiteral("A table the editor needs is missing from the hospital database.");
-    case FailureKind::PermissionDenied:
-        return QStringLiteral("The hospital database does not allow this login to do that.");
-    case FailureKind::Serialization:
-        return QStringLiteral("Another workstation was storing the same records at the same "
-                              "moment.");
-    case FailureKind::DiskFull:
-        return QStringLiteral("The hospital database's disk is full, so nothing could be stored "
-                              "there.");
-    case FailureKind::Other:
-        break;
-    }
-    return {};
-}
+    : toolkit::ToolkitError(adErrProvider, driverText), kind_(kind), driverText_(driverText) {}
 
 FailureKind kindOfSqlState(const QString& sqlState, long nativeError) {
     if (sqlState.size() != 5) {

@@ -9,7 +9,7 @@ class QSqlDatabase;
 
 namespace talven::data {
 
-// What a database failure means for the person at the window, whatever the driver.
+// What kind of failure the database or its driver reported, whatever the driver.
 enum class FailureKind {
     Other,
     ConnectionLost,   // the server went away, or the embedded files were moved or removed
@@ -22,9 +22,9 @@ enum class FailureKind {
     DiskFull       // the database's disk (or its quota) has no room for what is written
 };
 
-// A failure reported by the database or its driver. The description the message boxes show is
-// a sentence in plain words with the driver's own text below it as the detail; a failure of a
-// kind without plain words shows the driver's text alone.
+// A failure reported by the database or its driver: its kind, and the driver's own text as its
+// description. Saying what the failure means for the person at the window is for the layer that
+// knows that person.
 class DatabaseError : public toolkit::ToolkitError {
 public:
     DatabaseError(FailureKind kind, const QString& driverText);
@@ -35,9 +35,6 @@ private:
     FailureKind kind_;
     QString driverText_;
 };
-
-// The plain sentence for a kind; empty for Other.
-QString plainWords(FailureKind kind);
 
 // The kind of a failure: from the SQLSTATE of an ODBC diagnostic (empty when there is none) and
 // the server's native error number, or from SQLite's result code and text.

@@ -1,26 +1,22 @@
 #include "platform/data/sha256.h"
 
-#include <openssl/evp.h>
+#include <QCryptographicHash>
 
-#include <new>
+#include <openssl/evp.h>
 
 namespace talven::data {
 
 QByteArray sha256(QByteArrayView bytes) {
-    QByteArray digest(32, Qt::Uninitialized);
+    unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    // EVP_Digest fails only when it cannot allocate its context.
-    if (EVP_Digest(bytes.data(), size_t(bytes.size()),
-                   reinterpret_cast<unsigned char*>(digest.data()), &length, EVP_sha256(),
-                   nullptr) != 1 ||
-        length != 32) {
-        throw std::bad_alloc();
+    if (EVP_Digest(bytes.data(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) ==
+            1 &&
+        length == 32) {
+        return QByteArray(reinterpret_cast<const char*>(digest), qsizetype(length));
     }
-    return digest;
-}
-
-QByteArray sha256Hex(QByteArrayView bytes) {
-    return sha256(bytes).toHex();
+    // libcrypto could not give its digest (no memory, a provider it could not load): the same
+    // digest, slower.
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 } // namespace talven::data

@@ -5,12 +5,9 @@
 
 namespace talven::data {
 
-// The SHA-256 digest of the bytes (32 bytes), computed with the system's cryptography library,
-// which uses the processor's SHA instructions where it has them: several times faster than
-// Qt's own for the 2 MB images the history hashes. Throws std::bad_alloc only.
+// The SHA-256 of bytes, 32 bytes long. Through OpenSSL's libcrypto, which uses the processor's
+// SHA instructions where it has them: Qt 6.4's own SHA-256 takes about 7 ms a megabyte, several
+// times longer than reading a stored image from the database.
 QByteArray sha256(QByteArrayView bytes);
-
-// The same as 64 lowercase hex digits, as the image history writes it.
-QByteArray sha256Hex(QByteArrayView bytes);
 
 } // namespace talven::data

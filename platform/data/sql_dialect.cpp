@@ -31,7 +31,7 @@ qsizetype databaseNameAt(const QString& sql, qsizetype position, const QStringLi
 
 } // namespace
 
-QStringList hospitalDatabases() {
+QStringList namedDatabases() {
     return {QStringLiteral("patient_data"), QStringLiteral("station"),
             QStringLiteral("Build_File")};
 }

@@ -10,13 +10,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <new>
-
 namespace talven::data {
 
 namespace {
 
-void sqlSha256Hex(sqlite3_context* context, int, sqlite3_value** arguments) {
+void sha256Hex(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_value* value = arguments[0];
     if (sqlite3_value_type(value) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -26,13 +24,8 @@ void sqlSha256Hex(sqlite3_context* context, int, sqlite3_value** arguments) {
     const bool isBlob = sqlite3_value_type(value) == SQLITE_BLOB;
     const void* bytes = isBlob ? sqlite3_value_blob(value) : sqlite3_value_text(value);
     const int length = sqlite3_value_bytes(value);
-    QByteArray digest;
-    try {
-        digest = sha256Hex(QByteArrayView(static_cast<const char*>(bytes), length));
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
+    const QByteArray digest =
+        sha256(QByteArrayView(static_cast<const char*>(bytes), length)).toHex();
     sqlite3_result_text(context, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
 }
 
@@ -60,7 +53,7 @@ void registerSqliteFunctions(const QSqlDatabase& database) {
     }
     sqlite3_create_function_v2(handle, "sha256_hex", 1,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               sqlSha256Hex, nullptr, nullptr, nullptr);
+                               sha256Hex, nullptr, nullptr, nullptr);
     // Not deterministic: the login belongs to the process, not to the arguments.
     sqlite3_create_function_v2(handle, "login_name", 0, SQLITE_UTF8, nullptr, loginName, nullptr,
                                nullptr, nullptr);

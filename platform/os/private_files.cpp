@@ -159,7 +159,7 @@ WriteOutcome writeNewPrivateFile(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
+ReadOutcome readRegularFile(const QString& path, qint64 maxBytes, QByteArray into) {
     ReadOutcome outcome;
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -186,6 +186,9 @@ ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     QByteArray bytes;
+    if (into.isDetached()) {
+        bytes = std::move(into);
+    }
     bytes.resize(qsizetype(info.st_size));
     qsizetype filled = 0;
     for (;;) {

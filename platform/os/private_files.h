@@ -35,14 +35,17 @@ WriteOutcome writePrivateFile(const QString& path, const QByteArray& bytes, bool
 WriteOutcome writeNewPrivateFile(const QString& path, const QByteArray& bytes);
 
 // Reads a regular file without following a link and without waiting on a FIFO or a device.
-// Refuses a file of more than maxBytes before reading it.
+// Refuses a file of more than maxBytes before reading it. The bytes are read into the memory of
+// `into` when it is large enough and not shared (every byte of it replaced, its size the file's),
+// so a caller that reads files of one size again and again need not have fresh memory faulted in
+// each time.
 struct ReadOutcome {
     std::optional<QByteArray> bytes;
     QString problem;
     bool missing = false;
     bool tooLarge = false;
 };
-ReadOutcome readRegularFile(const QString& path, qint64 maxBytes);
+ReadOutcome readRegularFile(const QString& path, qint64 maxBytes, QByteArray into = {});
 
 // Creates a new empty file exclusively, mode 0600, never through a link: a name that exists in
 // any form (a dangling link included) is refused. Returns the open descriptor, or -1 with errno

@@ -62,7 +62,7 @@ QByteArray pdfaXmpPacket(const DocumentInfo& info, const QDateTime& created,
         dublinCore += QStringLiteral("<dc:subject>%1</dc:subject>").arg(list("Bag", info.keywords));
     }
     if (info.describedDate.isValid()) {
-        // A date of the records carries no zone: it is the hospital's local time.
+        // A date of the records carries no zone: it is the local time they were written in.
         dublinCore += QStringLiteral("<dc:date>%1</dc:date>")
                           .arg(list("Seq", {info.describedDate.toString(Qt::ISODate)}));
     }

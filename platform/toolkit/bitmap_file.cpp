@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace talven::toolkit {
 
@@ -136,6 +137,23 @@ const uchar* fileRow(const uchar* pixels, const Header& header, int y) {
 constexpr qsizetype OneBandBytes = qsizetype(4) << 20;
 constexpr qsizetype BandBytes = qsizetype(1) << 20;
 
+// The band of the last picture read in one band, kept for the next one of the same size (each
+// of its rows is overwritten before it is converted), so reading the canvases' pictures again
+// does not fault in a fresh band each time. Bands of larger pictures are made each time.
+QImage& spareBand() {
+    thread_local QImage spare;
+    return spare;
+}
+
+QImage takeBand(int width, int rows) {
+    QImage band = std::exchange(spareBand(), QImage());
+    if (band.width() == width && band.height() == rows && band.isDetached() &&
+        band.reinterpretAsFormat(QImage::Format_BGR888)) {
+        return band;
+    }
+    return QImage(width, rows, QImage::Format_BGR888);
+}
+
 QImage readRows24(const uchar* pixels, const Header& header) {
     const int width = int(header.width);
     const int height = int(header.height);
@@ -147,7 +165,8 @@ QImage readRows24(const uchar* pixels, const Header& header) {
     QImage image;
     for (int top = 0; top < height; top += bandRows) {
         const int rows = qMin(bandRows, height - top);
-        QImage band(width, rows, QImage::Format_BGR888);
+        QImage band =
+            rows == height ? takeBand(width, rows) : QImage(width, rows, QImage::Format_BGR888);
         if (band.isNull()) {
             return {};
         }
@@ -160,6 +179,7 @@ QImage readRows24(const uchar* pixels, const Header& header) {
             return {};
         }
         if (rows == height) {
+            spareBand() = std::move(band);
             return wide;
         }
         if (image.isNull()) {

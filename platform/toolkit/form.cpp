@@ -41,6 +41,12 @@ Form::Form() : QDialog(nullptr) {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(false);
+    // Qt's scroll areas take the touch pan gesture; on this one a finger dragged over a canvas
+    // draws, and while any widget under the viewport takes a gesture, Qt passes every event of
+    // every control (each move of a stroke among them) through its gesture filter, which walks
+    // the control's parents and builds maps of their gestures: more than a tenth of a short
+    // freehand segment's drawing.
+    scroll_->viewport()->ungrabGesture(Qt::PanGesture);
     scroll_->viewport()->setBackgroundRole(QPalette::Window);
     scroll_->viewport()->setAutoFillBackground(false);
     client_ = new QWidget;

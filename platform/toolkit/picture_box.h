@@ -92,6 +92,13 @@ public:
     using DrawingWatcher = std::function<void(const QImage& raster, const QRect& area)>;
     void watchDrawing(DrawingWatcher watcher) { drawingWatcher_ = std::move(watcher); }
 
+    // The window's own MouseMove handler, called directly for each move before the MouseMove
+    // signal goes to whatever else is connected: a freehand stroke is a move event a segment,
+    // and a signal's dispatch would cost about a tenth of a short segment's drawing. One at a
+    // time, never replaced from within itself; an empty one stops it.
+    using MoveHandler = std::function<void(int Button, int Shift, float X, float Y)>;
+    void handleMoves(MoveHandler handler) { moveHandler_ = std::move(handler); }
+
 signals:
     void MouseDown(int Button, int Shift, float X, float Y);
     void MouseMove(int Button, int Shift, float X, float Y);
@@ -136,6 +143,7 @@ private:
     mutable std::unique_ptr<QPainter> linePainter_;
     QPen linePen_;
     DrawingWatcher drawingWatcher_;
+    MoveHandler moveHandler_;
     QRect drawingClip_;
     StdPicture picture_;
     QFont font_;

@@ -93,9 +93,14 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {
-    emit MouseMove(buttonBits(event->buttons()), shiftBits(event->modifiers()),
-                   float(pixelsToTwips(event->position().x())),
-                   float(pixelsToTwips(event->position().y())));
+    const int button = buttonBits(event->buttons());
+    const int shift = shiftBits(event->modifiers());
+    const auto x = float(pixelsToTwips(event->position().x()));
+    const auto y = float(pixelsToTwips(event->position().y()));
+    if (moveHandler_) {
+        moveHandler_(button, shift, x, y);
+    }
+    emit MouseMove(button, shift, x, y);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {

@@ -123,7 +123,7 @@ StdPicture LoadPictureFromData(const QByteArray& data) {
     return StdPicture(std::move(image));
 }
 
-StdPicture LoadPicture(const QString& path) {
+QByteArray readPictureFile(const QString& path, QByteArray into) {
     const qint64 limit = qint64(PictureAllocationLimitMB) * 1024 * 1024;
     // The pictures the window carries are built into the library.
     if (path.startsWith(QLatin1Char(':'))) {
@@ -131,9 +131,9 @@ StdPicture LoadPicture(const QString& path) {
         if (!resource.open(QIODevice::ReadOnly)) {
             throw ToolkitError(53, QStringLiteral("File not found: %1").arg(path));
         }
-        return LoadPictureFromData(resource.readAll());
+        return resource.readAll();
     }
-    os::ReadOutcome read = os::readRegularFile(os::toNativePath(path), limit);
+    os::ReadOutcome read = os::readRegularFile(os::toNativePath(path), limit, std::move(into));
     if (read.missing) {
         throw ToolkitError(53, QStringLiteral("File not found: %1").arg(path));
     }
@@ -143,7 +143,11 @@ StdPicture LoadPicture(const QString& path) {
         }
         throw ToolkitError(75, QStringLiteral("Path/File access error: %1").arg(read.problem));
     }
-    return LoadPictureFromData(*read.bytes);
+    return std::move(*read.bytes);
+}
+
+StdPicture LoadPicture(const QString& path) {
+    return LoadPictureFromData(readPictureFile(path));
 }
 
 void SavePicture(const StdPicture& picture, const QString& path) {

@@ -15,6 +15,9 @@ inline constexpr int PictureAllocationLimitMB = 128;
 // not a readable picture.
 StdPicture LoadPicture(const QString& path);
 StdPicture LoadPictureFromData(const QByteArray& data);
+// The bytes LoadPicture decodes: its reading of the file alone, with its errors; read into the
+// memory of `into` when it is large enough (as os::readRegularFile does).
+QByteArray readPictureFile(const QString& path, QByteArray into = {});
 
 // Writes the picture as a 24-bit Windows bitmap, replacing a file of that name. Throws
 // ToolkitError when the file cannot be written.

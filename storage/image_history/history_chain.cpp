@@ -66,7 +66,7 @@ QByteArray historyEntryHash(const QVariantList& fields, bool utf16) {
     } else {
         bytes = message.toUtf8();
     }
-    return data::sha256Hex(bytes);
+    return data::sha256(bytes).toHex();
 }
 
 HistoryCheck checkImageHistory(const data::Connection& connection,
@@ -130,7 +130,7 @@ HistoryCheck checkImageHistory(const data::Connection& connection,
         const QByteArray image = query.value(13).toByteArray();
         const QVariant imageHash = query.value(13).isNull()
                                        ? QVariant()
-                                       : QVariant(QString::fromLatin1(data::sha256Hex(image)));
+                                       : QVariant(QString::fromLatin1(data::sha256(image).toHex()));
         const QVariantList fields = {linked.isEmpty() ? QVariant() : QVariant(linked),
                                      query.value(3),
                                      query.value(6),
