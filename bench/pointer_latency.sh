@@ -18,6 +18,8 @@ start_x 3000x1100
 open_editor --department OR
 # "OR" with nothing stored opens white canvases. The front canvas starts 4, 72 pixels into the
 # window; the pencil is the tool.
+xdotool windowmove --sync "$window" 0 0
+eval "$(xdotool getwindowgeometry --shell "$window")"
 editor_x=$((X + 104)) editor_y=$((Y + 172)) editor_right=$((X + WIDTH))
 
 (dies_with_script "$build/bench/scribble_window") >"$work/scribble.log" 2>&1 &
