@@ -14,18 +14,20 @@ require_tools Xvfb xdotool
 
 # Both windows are on the screen at once, side by side, and their samples are taken in turns, a
 # row of the canvas at a time, so that a change of the machine's load moves both alike.
-start_x 2400x1100
+start_x 3000x1100
 open_editor --department OR
 # "OR" with nothing stored opens white canvases. The front canvas starts 4, 72 pixels into the
 # window; the pencil is the tool.
-editor_x=$((X + 104)) editor_y=$((Y + 172))
+xdotool windowmove --sync "$window" 0 0
+eval "$(xdotool getwindowgeometry --shell "$window")"
+editor_x=$((X + 104)) editor_y=$((Y + 172)) editor_right=$((X + WIDTH))
 
 (dies_with_script "$build/bench/scribble_window") >"$work/scribble.log" 2>&1 &
 scribble_pid=$!
 scribble=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Scribble$' |
     head -1)
 [ -n "$scribble" ] || fail "the scribble window did not appear"
-xdotool windowmove --sync "$scribble" 1300 0
+xdotool windowmove --sync "$scribble" $((editor_right + 40)) 0
 eval "$(xdotool getwindowgeometry --shell "$scribble")"
 plain_x=$((X + 100)) plain_y=$((Y + 100))
 
