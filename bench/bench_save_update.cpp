@@ -13,18 +13,14 @@
 #include "support/admissions.h"
 #include "support/goals.h"
 #include "support/sample_diagram.h"
-
-#include "platform/data/sqlite_functions.h"
+#include "support/sqlite_history.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -45,17 +41,6 @@ struct Backend {
 
 // SQLite, PostgreSQL, and SQLite with the image history (SQLite cannot turn triggers off).
 Backend backends[3];
-
-// The image history as a DBA installs it on the embedded database.
-bool installSqliteHistory(TestDatabase& db) {
-    QFile file(QStringLiteral(TALVEN_SOURCE_DIR "/storage/sql/image_history.sqlite.sql"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    talven::data::registerSqliteFunctions(db.db());
-    sqlite3* handle = *static_cast<sqlite3* const*>(db.db().driver()->handle().constData());
-    return sqlite3_exec(handle, file.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 Backend& backend(TestDatabase::Kind kind, bool history = false) {
     Backend& b = backends[kind == TestDatabase::Kind::Postgres ? 1 : history ? 2 : 0];

@@ -7,22 +7,18 @@
 #include "editor/versions/versions_window.h"
 #include "host/clsAnatomicalDiagram.h"
 #include "host/modAD.h"
-#include "platform/data/sqlite_functions.h"
 #include "support/admissions.h"
 #include "support/goals.h"
 #include "support/sample_diagram.h"
+#include "support/sqlite_history.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QListWidget>
 #include <QPainter>
-#include <QSqlDriver>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
-
-#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -44,17 +40,6 @@ struct Backend {
 };
 
 Backend backends[2];
-
-// The image history as a DBA installs it on the embedded database; the test server has it.
-bool installSqliteHistory(TestDatabase& db) {
-    QFile file(QStringLiteral(TALVEN_SOURCE_DIR "/storage/sql/image_history.sqlite.sql"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    data::registerSqliteFunctions(db.db());
-    sqlite3* handle = *static_cast<sqlite3* const*>(db.db().driver()->handle().constData());
-    return sqlite3_exec(handle, file.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 // The sample diagram with one more mark for each version, so that no two images are alike.
 QImage version(int number) {

@@ -3,7 +3,6 @@
 // version, put back on the canvas as unsaved, undoable drawing that Save stores as a new
 // version; a database without the history says so once.
 #include "editor/versions/versions_window.h"
-#include "platform/data/sqlite_functions.h"
 #include "platform/printer/pdf_printer.h"
 #include "platform/printer/printer.h"
 #include "platform/toolkit/picture_files.h"
@@ -13,10 +12,10 @@
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
 #include "support/pdf_reader.h"
+#include "support/sqlite_history.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -47,20 +46,7 @@ bool installHistory(TestDatabase& db) {
         return db.run(QStringLiteral("DELETE FROM patient_data.tbpatientimage WHERE IDNum = ?"),
                       {admission()});
     }
-    data::registerSqliteFunctions(db.db());
-    QFile file(QStringLiteral(TALVEN_SOURCE_DIR "/storage/sql/image_history.sqlite.sql"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        db.error = file.errorString();
-        return false;
-    }
-    auto* handle = *static_cast<sqlite3* const*>(db.db().driver()->handle().constData());
-    char* message = nullptr;
-    if (sqlite3_exec(handle, file.readAll().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        db.error = QString::fromUtf8(message ? message : "failed");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    return installSqliteHistory(db);
 }
 
 // The admission with its patient and vital signs, which the report page prints; on the server
