@@ -52,16 +52,6 @@ QByteArray bitmapOf(QColor colour) {
     return bytes;
 }
 
-bool serverAvailable() {
-    return !TestDatabase::postgresConnectionString().isEmpty();
-}
-
-#define REQUIRE_SERVER()                                                                           \
-    if (!serverAvailable()) {                                                                      \
-        QVERIFY2(!postgresRequired(), "no PostgreSQL server was started for this run");            \
-        QSKIP("PostgreSQL case SKIPPED: no server was started for this run");                      \
-    }
-
 int draftFiles() {
     int count = 0;
     QDirIterator it(os::systemDirectory() + QStringLiteral("/drafts"), QDir::Files,

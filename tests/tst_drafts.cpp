@@ -3,6 +3,7 @@
 #include "support/admissions.h"
 #include "support/canvas_input.h"
 #include "support/editor_fixture.h"
+#include "support/message_recorder.h"
 #include "support/test_database.h"
 
 #include "editor/drafts/draft.h"
@@ -44,18 +45,6 @@ constexpr QFileDevice::Permissions OthersAndGroup(0x0077);
 const QString AdmissionId = QStringLiteral("A-TEST-1");
 const QString FrontName = QStringLiteral("FB_test");
 const QString SideName = QStringLiteral("SIDE_test");
-
-// Answers every message box with the answer given and keeps what was asked.
-struct Answering {
-    explicit Answering(int answer)
-        : previous(setMsgBoxResponder([this, answer](const MsgBoxRequest& request) {
-              asked << request;
-              return answer;
-          })) {}
-    ~Answering() { setMsgBoxResponder(previous); }
-    QList<MsgBoxRequest> asked;
-    MsgBoxResponder previous;
-};
 
 // Closes the window with its drawing unsaved (as its close box does) and opens it again, once
 // the unload has really happened.

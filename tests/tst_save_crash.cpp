@@ -6,6 +6,7 @@
 #include "support/backends.h"
 #include "support/canvas_input.h"
 #include "support/editor_fixture.h"
+#include "support/message_recorder.h"
 #include "support/test_database.h"
 
 #include "platform/toolkit/msg_box.h"
@@ -233,18 +234,6 @@ bool resetStoredImage(TestDatabase& db, bool stored) {
     return db.run(QStringLiteral("DELETE FROM patient_data.tbpatientimage")) &&
            (!stored || storeImage(db, AdmissionId, FrontName, filled(Qt::blue)));
 }
-
-// Answers every message box with the answer given and keeps what was asked.
-struct Answering {
-    explicit Answering(int answer)
-        : previous(setMsgBoxResponder([this, answer](const MsgBoxRequest& request) {
-              asked << request;
-              return answer;
-          })) {}
-    ~Answering() { setMsgBoxResponder(previous); }
-    QList<MsgBoxRequest> asked;
-    MsgBoxResponder previous;
-};
 
 } // namespace
 

@@ -143,16 +143,6 @@ bool server(const char* action) {
                               QString::fromLatin1(action), folder}) == 0;
 }
 
-bool serverAvailable() {
-    return !TestDatabase::postgresConnectionString().isEmpty();
-}
-
-#define REQUIRE_SERVER()                                                                           \
-    if (!serverAvailable()) {                                                                      \
-        QVERIFY2(!postgresRequired(), "no PostgreSQL server was started for this run");            \
-        QSKIP("PostgreSQL case SKIPPED: no server was started for this run");                      \
-    }
-
 const QDateTime OtherSaveTime(QDate(2026, 12, 26), QTime(9, 41));
 
 // Another workstation's save of the front and back views, or its delete.

@@ -28,6 +28,19 @@ inline bool postgresRequired() {
     return qgetenv("TALVEN_REQUIRE_POSTGRES") == "1";
 }
 
+// Whether the suites' PostgreSQL server was started for this run.
+inline bool serverAvailable() {
+    return !TestDatabase::postgresConnectionString().isEmpty();
+}
+
+// Skips a case that needs the server when none was started, or fails it where the run must
+// have one.
+#define REQUIRE_SERVER()                                                                           \
+    if (!serverAvailable()) {                                                                      \
+        QVERIFY2(!postgresRequired(), "no PostgreSQL server was started for this run");            \
+        QSKIP("PostgreSQL case SKIPPED: no server was started for this run");                      \
+    }
+
 #define OPEN_BACKEND(db)                                                                           \
     QFETCH(TestDatabase::Kind, backend);                                                           \
     if (backend == TestDatabase::Kind::Postgres &&                                                 \

@@ -33,3 +33,19 @@ private:
     QList<int> answers_;
     talven::toolkit::MsgBoxResponder previous_;
 };
+
+// Answers every message box with the one answer given and keeps what was asked.
+struct Answering {
+    explicit Answering(int answer)
+        : previous(talven::toolkit::setMsgBoxResponder(
+              [this, answer](const talven::toolkit::MsgBoxRequest& request) {
+                  asked << request;
+                  return answer;
+              })) {}
+    ~Answering() { talven::toolkit::setMsgBoxResponder(previous); }
+    Answering(const Answering&) = delete;
+    Answering& operator=(const Answering&) = delete;
+
+    QList<talven::toolkit::MsgBoxRequest> asked;
+    talven::toolkit::MsgBoxResponder previous;
+};
