@@ -301,6 +301,65 @@ private slots:
         QCOMPARE(c.at(10, 10), QColor(Qt::black));
     }
 
+    // Setting the same back colour again wipes whatever was drawn since, however it was drawn,
+    // also on a canvas that held its back colour alone (which is not repainted for nothing), and
+    // a copy handed out before keeps its own pixels.
+    void sameBackColorWipesEveryDrawing_data() {
+        QTest::addColumn<int>("drawing");
+        QTest::newRow("line") << 0;
+        QTest::newRow("printed text") << 1;
+        QTest::newRow("painted picture") << 2;
+        QTest::newRow("restored pixels") << 3;
+        QTest::newRow("resized, then a line") << 4;
+    }
+    void sameBackColorWipesEveryDrawing() {
+        QFETCH(int, drawing);
+        Canvas c;
+        c.box->setBackColor(0x00FF00); // the same again: the raster holds it alone
+        const StdPicture handedOut = c.box->Image();
+        QImage red(30, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        c.box->setForeColor(vbRed);
+        c.box->setDrawWidth(8);
+        switch (drawing) {
+        case 0:
+            c.box->Line(0, 300, 1500, 300);
+            break;
+        case 1:
+            c.box->setFontSize(24);
+            c.box->Print(QStringLiteral("WWWW"));
+            break;
+        case 2:
+            c.box->PaintPicture(StdPicture(red), 0, 0, 1500, 1200);
+            break;
+        case 3:
+            c.box->restorePixels(red, QPoint(0, 0));
+            break;
+        case 4:
+            c.box->setWidth(900);
+            c.box->setWidth(1500);
+            c.box->Line(0, 300, 1500, 300);
+            break;
+        }
+        const QImage drawn = c.box->raster();
+        int reddened = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                reddened += drawn.pixelColor(x, y) != Green;
+            }
+        }
+        QVERIFY(reddened > 20);
+        c.box->setBackColor(0x00FF00);
+        for (const QImage& image : {c.box->raster(), handedOut.image()}) {
+            QCOMPARE(image.size(), QSize(100, 80));
+            for (int y = 0; y < 80; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    QCOMPARE(image.pixelColor(x, y), Green);
+                }
+            }
+        }
+    }
+
     void imageIsACopyAndExcludesFloatingControls() {
         Canvas c;
         auto* line = new LineControl(c.box);

@@ -72,17 +72,34 @@ void PictureBox::repaintRaster() {
     if (newSize_.isValid()) {
         repaintAtNewSize_ = true;
     } else {
-        aboutToDraw(raster_.rect());
-        // Filled in place: a copy handed out by Image keeps its own pixels.
-        raster_.fill(color(backColor_));
+        fillWithBackground(raster_.size());
         paintPictureOnRaster();
     }
     update();
 }
 
+void PictureBox::fillWithBackground(QSize size) const {
+    const QColor background = color(backColor_);
+    size = size.expandedTo(QSize(1, 1));
+    if (plainBackground_ && plainColor_ == background.rgb() && raster_.size() == size &&
+        picture_.isNull()) {
+        return;
+    }
+    aboutToDraw(raster_.rect());
+    if (raster_.size() == size && raster_.isDetached()) {
+        raster_.fill(background);
+    } else {
+        // A copy handed out by Image or raster keeps its own pixels.
+        raster_ = blankRaster(size, background);
+    }
+    plainBackground_ = true;
+    plainColor_ = background.rgb();
+}
+
 // The area is clipped to the raster; the watcher reads the raster as it is, which is safe even
 // while the line painter is open.
 void PictureBox::aboutToDraw(const QRect& area) const {
+    plainBackground_ = false;
     if (drawingWatcher_) {
         const QRect inside = area & raster_.rect();
         if (!inside.isEmpty()) {
@@ -118,11 +135,11 @@ void PictureBox::applyNewSize() const {
     if (!newSize_.isValid()) {
         return;
     }
-    aboutToDraw(raster_.rect());
     if (repaintAtNewSize_) {
-        raster_ = blankRaster(newSize_, color(backColor_));
+        fillWithBackground(newSize_);
         paintPictureOnRaster();
     } else {
+        aboutToDraw(raster_.rect());
         QImage grown = blankRaster(newSize_, color(backColor_));
         {
             QPainter painter(&grown);

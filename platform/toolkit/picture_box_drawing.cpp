@@ -125,6 +125,7 @@ void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float
 
 void PictureBox::paintPictureOnRaster() const {
     if (!picture_.isNull()) {
+        plainBackground_ = false;
         QPainter painter(&raster_);
         painter.drawImage(QPointF(0, 0), displayCopy(picture_.image()));
     }
