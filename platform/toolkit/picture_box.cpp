@@ -65,17 +65,34 @@ void PictureBox::restorePixels(const QImage& pixels, QPoint at) {
 }
 
 // The background colour with the picture at its own size from the top-left corner; whatever
-// was drawn before is gone. A raster waiting for a new size is made at that size when needed,
-// as background and picture, with nothing to copy.
+// was drawn before is gone. The raster is repainted when it is next drawn on or read (at its new
+// size, if it waits for one, with nothing to copy), so a picture painted next over the whole of it
+// leaves nothing to repaint.
 void PictureBox::repaintRaster() {
     finishLines();
-    if (newSize_.isValid()) {
-        repaintAtNewSize_ = true;
-    } else {
-        fillWithBackground(raster_.size());
-        paintPictureOnRaster();
+    if (!newSize_.isValid()) {
+        newSize_ = raster_.size();
     }
+    repaintAtNewSize_ = true;
     update();
+}
+
+bool PictureBox::coversWaitingRepaint(const QRect& area) const {
+    return repaintAtNewSize_ && newSize_.isValid() && area == QRect(QPoint(0, 0), newSize_);
+}
+
+// The raster about to be covered whole by opaque pixels: made at its size, neither filled nor
+// painted.
+void PictureBox::takeSizeToBeCovered() const {
+    aboutToDraw(raster_.rect());
+    if (raster_.size() != newSize_ || !raster_.isDetached()) {
+        QImage image(newSize_, QImage::Format_RGB32);
+        image.setDotsPerMeterX(DotsPerMeter);
+        image.setDotsPerMeterY(DotsPerMeter);
+        raster_ = image;
+    }
+    newSize_ = QSize();
+    repaintAtNewSize_ = false;
 }
 
 void PictureBox::fillWithBackground(QSize size) const {

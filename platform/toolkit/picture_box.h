@@ -119,6 +119,9 @@ private:
     // Makes the raster its background colour alone at the given size: in place when its pixels
     // are its own and of that size, not at all when it holds that colour alone already.
     void fillWithBackground(QSize size) const;
+    // Whether the area, in pixels, is the whole raster whose repaint is waiting.
+    bool coversWaitingRepaint(const QRect& area) const;
+    void takeSizeToBeCovered() const;
     QPainter& linePainter();
     void finishLines() const;
     QSize rasterSize() const { return newSize_.isValid() ? newSize_ : raster_.size(); }
