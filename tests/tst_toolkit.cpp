@@ -280,6 +280,52 @@ private slots:
         QVERIFY(c.at(98, 1).red() > 225 && c.at(98, 1).blue() < 30);
     }
 
+    // A new picture (or back colour) followed by a picture painted over the canvas, as the "ER"
+    // opening and its Clear paint the template: over the whole canvas only the stretched
+    // picture shows; over part of it the background and the picture at its own size show around
+    // it; drawing from before shows nowhere, and the painting reaches the drawing watcher.
+    void pictureOverANewBackground_data() {
+        QTest::addColumn<int>("targetWidth"); // twips
+        QTest::addColumn<bool>("resizedBefore");
+        QTest::newRow("whole canvas") << 1500 << false;
+        QTest::newRow("whole canvas, resized before") << 1500 << true;
+        QTest::newRow("left half") << 750 << false;
+        QTest::newRow("left half, resized before") << 750 << true;
+    }
+    void pictureOverANewBackground() {
+        QFETCH(int, targetWidth);
+        QFETCH(bool, resizedBefore);
+        Canvas c;
+        c.box->setForeColor(vbRed);
+        c.box->setDrawWidth(8);
+        c.box->Line(0, 900, 1500, 900); // row 60, right across
+        QRect watched;
+        c.box->watchDrawing([&](const QImage&, const QRect& area) { watched |= area; });
+        if (resizedBefore) {
+            c.box->setWidth(600);
+            c.box->setWidth(1500);
+        }
+        QImage white(40, 30, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        c.box->setPicture(StdPicture(white));
+        c.box->setBackColor(vbBlack);
+        QImage blue(10, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        c.box->PaintPicture(StdPicture(blue), 0, 0, float(targetWidth), 1200);
+        c.box->watchDrawing({});
+        QCOMPARE(watched, QRect(0, 0, 100, 80));
+        const int right = targetWidth / 15; // first pixel column not painted over
+        QCOMPARE(c.box->raster().size(), QSize(100, 80));
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const QColor expected = x < right            ? QColor(Qt::blue)
+                                        : (x < 40 && y < 30) ? QColor(Qt::white)
+                                                             : QColor(Qt::black);
+                QCOMPARE(c.at(x, y), expected);
+            }
+        }
+    }
+
     void pictureIsDrawnAtOwnSizeOverBackColorAndWipesDrawing() {
         Canvas c;
         c.box->setForeColor(vbRed);
