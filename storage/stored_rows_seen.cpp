@@ -22,7 +22,7 @@ void frmAnatomicalDiagram::rememberWriteAttempt(const QString& fileName, const Q
 
 bool frmAnatomicalDiagram::isOwnWriteAttempt(const QString& fileName, const StoredRow& row) const {
     for (const StoredRow& attempt : writeAttempts_.value(fileName)) {
-        if (row.holds(attempt.doctorId.toString(), attempt.imageDigest)) {
+        if (row.holds(attempt.doctorId.toString(), attempt.imageDigest.value())) {
             return true;
         }
     }
