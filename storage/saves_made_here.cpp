@@ -53,8 +53,9 @@ void rememberSaveMadeHere(const QString& scratchRoot, const QString& idNum, cons
     out.setVersion(QDataStream::Qt_6_4);
     out << idNum << fileName << int(row.state) << row.transDate << row.doctorId
         << row.imageDigest.value();
-    // Only a question's wording depends on it: no need to wait for the disk.
-    os::writePrivateFile(path, bytes, false);
+    // Only a question's wording depends on it: no need to wait for the disk, nor to replace
+    // the record atomically (renaming a file over another makes the file system flush it).
+    os::writeNewPrivateFile(path, bytes);
 }
 
 bool madeHere(const QString& scratchRoot, const QString& idNum, const QString& fileName,

@@ -16,7 +16,7 @@ void frmAnatomicalDiagram::rememberStoredRow(const QString& fileName, const Stor
 }
 
 void frmAnatomicalDiagram::rememberWriteAttempt(const QString& fileName, const QString& doctorId,
-                                                const QByteArray& imageDigest) {
+                                                const ImageDigest& imageDigest) {
     writeAttempts_[fileName].append(StoredRow::row({}, doctorId, imageDigest));
 }
 
