@@ -6,8 +6,9 @@ using namespace toolkit;
 
 namespace {
 
-bool isTool(const QString& strTool, const char* name) {
-    return strTool == QLatin1String(name);
+// The name's length is known here, so no comparison measures it: one runs at every move.
+template <qsizetype Size> bool isTool(const QString& strTool, const char (&name)[Size]) {
+    return strTool == QLatin1String(name, Size - 1);
 }
 
 } // namespace

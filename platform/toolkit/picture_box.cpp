@@ -102,6 +102,14 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     }
 }
 
+// A system colour reads differently in another palette (the desktop's colour scheme changed).
+void PictureBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        linePenMade_ = false;
+    }
+    ControlBase<QWidget>::changeEvent(event);
+}
+
 // A resized canvas keeps what was drawn at the top left and shows its background colour in the
 // new part.
 void PictureBox::moved() {
