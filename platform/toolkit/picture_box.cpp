@@ -84,7 +84,7 @@ void PictureBox::repaintRaster() {
 // while the line painter is open.
 void PictureBox::aboutToDraw(const QRect& area) const {
     if (drawingWatcher_) {
-        const QRect inside = area & raster_.rect();
+        const QRect inside = within(area, raster_.rect());
         if (!inside.isEmpty()) {
             drawingWatcher_(raster_, inside);
         }

@@ -127,7 +127,16 @@ private:
     void applyPointer();
     void aboutToDraw(const QRect& area) const;
     QRect clipped(const QRect& area) const {
-        return drawingClip_.isNull() ? area : area & drawingClip_;
+        return drawingClip_.isNull() ? area : within(area, drawingClip_);
+    }
+    // The part of the area within the bounds. A stroke's segments mostly lie wholly inside,
+    // which is told here without Qt's intersection, a call at each segment.
+    static QRect within(const QRect& area, const QRect& bounds) {
+        if (area.left() >= bounds.left() && area.top() >= bounds.top() &&
+            area.right() <= bounds.right() && area.bottom() <= bounds.bottom()) {
+            return area;
+        }
+        return area & bounds;
     }
 
     // A canvas is often resized several times in a row (laid out, then given another canvas's
