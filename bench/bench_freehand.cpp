@@ -98,8 +98,12 @@ void BM_FreehandSegment(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's offscreen screen is 800 x 600 unless told otherwise: smaller than the editor's
+    // window, which would then scroll. The segment is measured on a full-HD screen, which the
+    // window fits as laid out; a screen given with its configuration file is kept.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TALVEN_FULL_HD_SCREEN);
     }
     QApplication app(argc, argv);
     for (const auto& [name, function] :

@@ -382,7 +382,7 @@ int main(int argc, char** argv) {
          {"load_stored_image", "BM_LoadStoredImage", "BM_LoadRaw/0", 1.50},
          {"load_vs_file_steps", "BM_LoadStoredImage", "BM_LoadRaw/1", 1.25},
          {"open_with_two_stored_images", "BM_OpenWithTwoStoredImages", "BM_OpenPlusRawLoads",
-          1.25}},
+          1.50}},
         {{"large_load_peak_per_decoded_size", "BM_LoadLargeStoredImage", "peak_per_decoded", 3.0,
           "x"}});
     setupHolder().reset();

@@ -170,7 +170,7 @@ public:
     // may never learn: the connection can go after the server committed it. A row found
     // holding such a write is this window's own, until a read or write of the name is known.
     void rememberWriteAttempt(const QString& fileName, const QString& doctorId,
-                              const QByteArray& imageDigest);
+                              const ImageDigest& imageDigest);
     bool isOwnWriteAttempt(const QString& fileName, const StoredRow& row) const;
     // Whether the loads running now are the opening's: only a failure of those means the window
     // could not read a stored image it was to be drawn on (a print command's reload that fails

@@ -109,17 +109,20 @@ StoreOutcome inOwnTransaction(const data::Connection& connection, Work&& work) {
 
 StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
                            const std::optional<StoredRow>& expected) {
-    const QByteArray written =
-        values.imageDigest.isEmpty() ? StoredRow::digestOf(values.image) : values.imageDigest;
+    // Asked for only once it is needed: the caller's digest may still be being taken.
+    const auto written = [&values] {
+        const QByteArray& given = values.imageDigest.value();
+        return given.isEmpty() ? StoredRow::digestOf(values.image) : given;
+    };
     return inOwnTransaction(connection, [&]() -> StoreOutcome {
         const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
         if (expected && !(found == *expected)) {
             // The row already holds this very write: a run again after a COMMIT whose answer
             // was lost with the connection finds its own committed row.
-            return {found.holds(values.doctorId, written), found};
+            return {found.holds(values.doctorId, written()), found};
         }
         writeImageRow(connection, found.state == StoredRow::State::Row, values);
-        return {true, findStoredRow(connection, values.idNum, values.fileName, written)};
+        return {true, findStoredRow(connection, values.idNum, values.fileName, written())};
     });
 }
 

@@ -23,7 +23,7 @@ struct ImageRowValues {
     QString doctorId;
     QString fileName;
     QByteArray image;
-    QByteArray imageDigest; // StoredRow::digestOf(image), when the caller has it already
+    ImageDigest imageDigest; // of the image, when the caller has it or is taking it already
 };
 
 // Updates every row of the pair (an existing one) or inserts the row, with the current time as

@@ -19,8 +19,6 @@
 
 #include <QFile>
 
-#include <future>
-#include <system_error>
 #include <utility>
 
 namespace talven {
@@ -56,39 +54,6 @@ private:
     QString path_;
     bool written_ = false;
     bool deleted_ = false;
-};
-
-// The SHA-256 of an image, taken on a thread of its own from the moment it is made.
-class ImageDigest {
-public:
-    explicit ImageDigest(const QVariant& image) {
-        // The image goes as soon as it is hashed, not when the result is taken.
-        const auto hashing = [](QVariant bytes) {
-            return [bytes]() mutable {
-                QByteArray digest = StoredRow::digestOf(bytes);
-                bytes.clear();
-                return digest;
-            };
-        };
-        try {
-            digest_ = std::async(std::launch::async, hashing(image));
-        } catch (const std::system_error&) {
-            // No thread to be had: taken when the result is asked for.
-            digest_ = std::async(std::launch::deferred, hashing(image));
-        }
-    }
-    // Waits for it the first time, so the thread never outlives the load.
-    ~ImageDigest() {
-        if (digest_.valid()) {
-            digest_.wait();
-        }
-    }
-    ImageDigest(const ImageDigest&) = delete;
-    ImageDigest& operator=(const ImageDigest&) = delete;
-    QByteArray result() { return digest_.get(); }
-
-private:
-    std::future<QByteArray> digest_;
 };
 
 // The memory a canvas-sized scratch file was read back into, kept for the next load: made and
@@ -146,10 +111,10 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
                     .arg(StoredImageByteLimit / (1024 * 1024)));
         }
         QVariant image = rs.Fields(QStringLiteral("PatImage")).Value();
-        // The image's digest is taken on another thread while the scratch file is written and
-        // read back: hashing takes about as long as reading the row. It holds the bytes read
-        // from the database until it is done, which is before the picture is decoded.
-        ImageDigest digest(image);
+        // The image's digest is taken on another thread while the load goes on: hashing takes
+        // about as long as reading the row, and only a later save or draft compares it. It holds
+        // the bytes read from the database until it is done.
+        const ImageDigest digest = ImageDigest::of(image);
         const QVariant transDate = rs.Fields(QStringLiteral("TransDate")).Value();
         const QVariant doctorId = rs.Fields(QStringLiteral("DoctorID")).Value();
 
@@ -183,7 +148,12 @@ bool LoadStoredImage(frmAnatomicalDiagram& form, toolkit::PictureBox* target,
         try {
             QByteArray read =
                 toolkit::readPictureFile(file.path(), std::exchange(spareReadBuffer(), {}));
-            row = StoredRow::row(transDate, doctorId, digest.result());
+            if (bytes > KeptReadBufferBytes) {
+                // A large image's bytes go before its picture is decoded, so that the load's
+                // peak stays within about twice the decoded size.
+                digest.value();
+            }
+            row = StoredRow::row(transDate, doctorId, digest);
             target->setPicture(toolkit::LoadPictureFromData(read));
             keepReadBuffer(std::move(read));
         } catch (const toolkit::ToolkitError& failure) {

@@ -64,58 +64,50 @@ void SaveImage(frmAnatomicalDiagram& form, PictureBox* canvas, const QString& fi
         held.reset();
         ImageRowValues values{objAD()->mvarHospNum, objAD()->mvarIdNum, employeeCode, fileName,
                               stream.Read(adReadAll)};
-        values.imageDigest = StoredRow::digestOf(values.image);
+        // Hashed on another thread while the database finds the row; only a row that turns out
+        // changed, and the row once written, wait for it.
+        values.imageDigest = ImageDigest::of(values.image);
         stream.Close();
 
         const Connection connection = hostConnection();
         // The row the window opened with (or last wrote); a name it never read is not checked.
+        // The write finds the row in its transaction and writes only over the one expected, so
+        // the row is read once when nobody else changed it; when somebody did, the physician is
+        // asked with the row as it is now, and the write expects that one.
         const std::optional<StoredRow> openedWith = form.storedRowSeen(fileName);
-        std::optional<StoredRow> agreed;
-        if (openedWith) {
-            const StoredRow now = waitForDatabase(
-                connection, [connection, idNum = values.idNum, name = values.fileName] {
-                    return findStoredRow(connection, idNum, name);
-                });
-            agreed = now;
-            // A row holding a write of this window's whose outcome was lost with the
-            // connection is no other workstation's.
-            if (needsReplaceQuestion(*openedWith, now) && !form.isOwnWriteAttempt(fileName, now)) {
-                DoEvents();
-                if (!askToReplaceStoredImage(
-                        form.viewNameOf(canvas), *openedWith, now,
-                        madeHere(form.strDrive, values.idNum, values.fileName, now))) {
-                    form.blnSaveOK = False;
-                    return;
-                }
-            }
-        }
-        // The names are read again at the last moment: a host that changed them during the
-        // questions gets its error before anything is written.
-        requireSeparateFileNames();
+        std::optional<StoredRow> expected = openedWith;
         form.rememberWriteAttempt(fileName, values.doctorId, values.imageDigest);
         StoreOutcome outcome;
-        for (int round = 1;; ++round) {
-            outcome = waitForDatabase(connection, [connection, values, agreed] {
-                return storeImageRow(connection, values, agreed);
+        for (int round = 0;; ++round) {
+            // The names are read again at the last moment: a host that changed them during the
+            // questions gets its error before anything is written.
+            requireSeparateFileNames();
+            outcome = waitForDatabase(connection, [connection, values, expected] {
+                return storeImageRow(connection, values, expected);
             });
             if (outcome.written) {
                 break;
             }
-            // Someone else wrote between the question and the write: ask about what is there now.
             if (round >= QuestionRounds) {
                 throw ToolkitError(adErrProvider,
                                    QStringLiteral("The stored %1 keep changing on another "
                                                   "workstation, so they were not replaced.")
                                        .arg(form.viewNameOf(canvas)));
             }
-            DoEvents();
-            if (!askToReplaceStoredImage(
-                    form.viewNameOf(canvas), *openedWith, outcome.row,
-                    madeHere(form.strDrive, values.idNum, values.fileName, outcome.row))) {
-                form.blnSaveOK = False;
-                return;
+            // Someone else wrote since the window read the row, or between the question and the
+            // write: ask about what is there now. A row holding a write of this window's whose
+            // outcome was lost with the connection is no other workstation's.
+            if (needsReplaceQuestion(*openedWith, outcome.row) &&
+                !form.isOwnWriteAttempt(fileName, outcome.row)) {
+                DoEvents();
+                if (!askToReplaceStoredImage(
+                        form.viewNameOf(canvas), *openedWith, outcome.row,
+                        madeHere(form.strDrive, values.idNum, values.fileName, outcome.row))) {
+                    form.blnSaveOK = False;
+                    return;
+                }
             }
-            agreed = outcome.row;
+            expected = outcome.row;
         }
         form.rememberStoredRow(fileName, outcome.row);
         rememberSaveMadeHere(form.strDrive, values.idNum, fileName, outcome.row);

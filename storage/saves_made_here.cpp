@@ -51,9 +51,11 @@ void rememberSaveMadeHere(const QString& scratchRoot, const QString& idNum, cons
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
-    out << idNum << fileName << int(row.state) << row.transDate << row.doctorId << row.imageDigest;
-    // Only a question's wording depends on it: no need to wait for the disk.
-    os::writePrivateFile(path, bytes, false);
+    out << idNum << fileName << int(row.state) << row.transDate << row.doctorId
+        << row.imageDigest.value();
+    // Only a question's wording depends on it: no need to wait for the disk, nor to replace
+    // the record atomically (renaming a file over another makes the file system flush it).
+    os::writeNewPrivateFile(path, bytes);
 }
 
 bool madeHere(const QString& scratchRoot, const QString& idNum, const QString& fileName,
@@ -72,8 +74,10 @@ bool madeHere(const QString& scratchRoot, const QString& idNum, const QString& f
     QString recordedFileName;
     int state = -1;
     StoredRow recorded;
+    QByteArray recordedDigest;
     in >> recordedIdNum >> recordedFileName >> state >> recorded.transDate >> recorded.doctorId >>
-        recorded.imageDigest;
+        recordedDigest;
+    recorded.imageDigest = recordedDigest;
     if (in.status() != QDataStream::Ok || recordedIdNum != idNum || recordedFileName != fileName ||
         state < int(StoredRow::State::None) || state > int(StoredRow::State::Row)) {
         return false;

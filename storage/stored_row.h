@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/sha256.h"
+#include "storage/image_digest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,10 +18,10 @@ struct StoredRow {
     State state = State::None;
     QVariant transDate;
     QVariant doctorId;
-    QByteArray imageDigest; // SHA-256 of PatImage; empty when PatImage is NULL
+    ImageDigest imageDigest; // SHA-256 of PatImage; empty when PatImage is NULL
 
     static StoredRow none() { return {}; }
-    static StoredRow row(QVariant transDate, QVariant doctorId, QByteArray imageDigest) {
+    static StoredRow row(QVariant transDate, QVariant doctorId, ImageDigest imageDigest) {
         return {State::Row, std::move(transDate), std::move(doctorId), std::move(imageDigest)};
     }
     static StoredRow unread() { return {State::Unread, {}, {}, {}}; }
@@ -36,7 +37,8 @@ struct StoredRow {
     // Whether the row holds this doctor's image with this digest: a write of the doctor's
     // whatever its time.
     bool holds(const QString& doctor, const QByteArray& digest) const {
-        return state == State::Row && doctorId.toString() == doctor && imageDigest == digest;
+        return state == State::Row && doctorId.toString() == doctor &&
+               imageDigest.value() == digest;
     }
 
     bool operator==(const StoredRow& other) const {

@@ -16,13 +16,13 @@ void frmAnatomicalDiagram::rememberStoredRow(const QString& fileName, const Stor
 }
 
 void frmAnatomicalDiagram::rememberWriteAttempt(const QString& fileName, const QString& doctorId,
-                                                const QByteArray& imageDigest) {
+                                                const ImageDigest& imageDigest) {
     writeAttempts_[fileName].append(StoredRow::row({}, doctorId, imageDigest));
 }
 
 bool frmAnatomicalDiagram::isOwnWriteAttempt(const QString& fileName, const StoredRow& row) const {
     for (const StoredRow& attempt : writeAttempts_.value(fileName)) {
-        if (row.holds(attempt.doctorId.toString(), attempt.imageDigest)) {
+        if (row.holds(attempt.doctorId.toString(), attempt.imageDigest.value())) {
             return true;
         }
     }

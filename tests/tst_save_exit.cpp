@@ -709,6 +709,45 @@ private slots:
         QCOMPARE(fx.form.blnDirty, True);
     }
 
+    // A row that another workstation saves again during every question is asked about three
+    // times; then the save gives up with a message and stores nothing over it.
+    void rowThatKeepsChangingIsAskedAboutThreeTimes() {
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error));
+        Rows rows{db};
+        rows.store(QStringLiteral("FB"), filled(Qt::green));
+        EditorFixture fx(QStringLiteral("ER"), QStringLiteral("FB"), QStringLiteral("SIDE"),
+                         db.connectionName());
+        drag(fx.form.Picture1, {{1500, 1500}, {6000, 6000}});
+        QVERIFY2(otherWorkstation(db, QStringLiteral("saved")), qPrintable(db.error));
+        QStringList questions;
+        QStringList messages;
+        const auto previous = setMsgBoxResponder([&](const MsgBoxRequest& request) {
+            if (request.buttons == vbOKOnly) {
+                messages.append(request.prompt);
+                return vbOK;
+            }
+            questions.append(request.prompt);
+            const QString doctor = QStringLiteral("DR-%1").arg(questions.size());
+            db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET DoctorID = ?, "
+                                  "PatImage = ? WHERE IDNum = ? AND FileName = 'FB'"),
+                   {doctor, bitmapOf(filled(QColor(questions.size() * 40, 0, 0))), IdNum});
+            return vbYes;
+        });
+        const auto restore = qScopeGuard([&] { setMsgBoxResponder(previous); });
+        fx.form.cmdSave->click();
+        QCOMPARE(questions.size(), 3);
+        QVERIFY2(questions[1].contains(QStringLiteral("DR-1")), qPrintable(questions[1]));
+        QVERIFY2(questions[2].contains(QStringLiteral("DR-2")), qPrintable(questions[2]));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("keep changing on another workstation")),
+                 qPrintable(messages[0]));
+        const auto stored = rows.of(QStringLiteral("FB"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0][0].toString(), QStringLiteral("DR-3"));
+        QCOMPARE(fx.form.blnDirty, True);
+    }
+
     // A save made in another window of this workstation (another editor of the same admission,
     // here a second window of the same user) is told as such, not as another workstation's.
     void saveOfAnotherWindowHereIsToldAsSuch() {

@@ -5,6 +5,7 @@
 #include "support/canvas_input.h"
 #include "support/editor_fixture.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -79,6 +80,51 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, {}, to);
         QTRY_COMPARE_WITH_TIMEOUT(canvas->raster().pixelColor(corner + inwards), QColor(Qt::black),
                                   5000);
+    }
+
+    // A window opened where it fits, then moved onto a screen smaller than it (run by CTest with
+    // a full-HD screen beside the laptop's): it fits that screen and scrolls, what was drawn
+    // stays, the canvas keeps the keyboard, and the far corner of the canvas is drawn on.
+    void windowMovedToASmallerScreenScrolls() {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        if (screens.size() < 2) {
+            QSKIP("needs a second screen");
+        }
+        EditorFixture fx(QStringLiteral("XX"));
+        QVERIFY(fx.ok);
+        frmAnatomicalDiagram& f = fx.form;
+        QCOMPARE(f.size(), QSize(999, 741));
+        PictureBox* canvas = f.Picture1;
+        whiten(canvas);
+        drag(canvas, {QPointF(1500, 1500), QPointF(3000, 1500)});
+        QCOMPARE(canvas->raster().pixelColor(150, 100), QColor(Qt::black));
+        canvas->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(canvas), 5000);
+
+        QScreen* small = screens.at(1);
+        f.move(small->geometry().topLeft() + QPoint(20, 20));
+        const QRect available = small->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(available.contains(f.frameGeometry()) && f.height() < 741, 5000);
+        QCOMPARE(f.clientArea()->size(), QSize(999, 741));
+        QCOMPARE(canvas->raster().pixelColor(150, 100), QColor(Qt::black));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(canvas));
+
+        auto* scroll = f.findChild<QScrollArea*>(QStringLiteral("clientScroll"));
+        QVERIFY(scroll);
+        const QPoint corner(993, 667);
+        const QPoint inClient = canvas->mapTo(f.clientArea(), corner);
+        scroll->ensureVisible(inClient.x(), inClient.y(), 10, 10);
+        const QPoint from = canvas->mapTo(&f, corner);
+        const QPoint to = canvas->mapTo(&f, corner - QPoint(3, 3));
+        QVERIFY2(f.rect().contains(from), "the corner is off the window");
+        QCOMPARE(f.childAt(from), static_cast<QWidget*>(canvas));
+        QWindow* window = f.windowHandle();
+        QTest::mouseMove(window, from);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QTRY_COMPARE_WITH_TIMEOUT(canvas->raster().pixelColor(corner - QPoint(1, 1)),
+                                  QColor(Qt::black), 5000);
     }
 };
 

@@ -244,6 +244,55 @@ private slots:
         QCOMPARE(c.at(50, 40), QGuiApplication::palette().color(QPalette::HighlightedText));
     }
 
+    // Each segment is drawn with the pen as it is at that moment, though the canvas keeps its
+    // painter and pen between segments: a second line after a change of colour, width or the
+    // palette a system colour is read from, or after the painter was closed by reading the
+    // raster, drawn without reading the raster in between.
+    void eachLineTakesThePenAsItIsThen_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<quint32>("firstColor");
+        QTest::addColumn<quint32>("secondColor");
+        QTest::addColumn<int>("firstWidth");
+        QTest::addColumn<int>("secondWidth");
+        QTest::newRow("colour") << "colour" << quint32(vbBlack) << quint32(vbRed) << 3 << 3;
+        QTest::newRow("width") << "width" << quint32(vbRed) << quint32(vbRed) << 2 << 7;
+        QTest::newRow("palette") << "palette" << quint32(vbHighlightText)
+                                 << quint32(vbHighlightText) << 3 << 3;
+        QTest::newRow("painter reopened") << "reopen" << quint32(vbRed) << quint32(vbRed) << 5 << 5;
+    }
+    void eachLineTakesThePenAsItIsThen() {
+        QFETCH(QString, change);
+        QFETCH(quint32, firstColor);
+        QFETCH(quint32, secondColor);
+        QFETCH(int, firstWidth);
+        QFETCH(int, secondWidth);
+        Canvas c;
+        const QColor paletteBlue(0, 0, 200);
+        const QColor firstExpected = resolveColor(firstColor, c.box->palette());
+        c.box->setForeColor(firstColor);
+        c.box->setDrawWidth(firstWidth);
+        c.box->Line(150, 300, 1350, 300); // row 20
+        if (change == QLatin1String("palette")) {
+            QPalette blue = c.box->palette();
+            blue.setColor(QPalette::HighlightedText, paletteBlue);
+            c.box->setPalette(blue);
+        } else if (change == QLatin1String("reopen")) {
+            QCOMPARE(c.at(50, 20), firstExpected);
+        }
+        c.box->setForeColor(secondColor);
+        c.box->setDrawWidth(secondWidth);
+        c.box->Line(150, 900, 1350, 900); // row 60
+        const QColor secondExpected =
+            change == QLatin1String("palette") ? paletteBlue : resolveColor(secondColor);
+        QCOMPARE(c.at(50, 20), firstExpected);
+        QCOMPARE(c.at(50, 60), secondExpected);
+        int painted = 0;
+        for (int y = 41; y < 80; ++y) {
+            painted += c.at(50, y) == secondExpected ? 1 : 0;
+        }
+        QVERIFY2(qAbs(painted - secondWidth) <= 1, qPrintable(QString::number(painted)));
+    }
+
     void printPlacesTextTopLeftAndAdvancesALine() {
         Canvas c;
         c.box->setForeColor(vbBlack);
@@ -451,6 +500,29 @@ private slots:
         QCOMPARE(down[0][3].toFloat(), 450.f);
         QCOMPARE(up[0][2].toFloat(), 315.f);
         QCOMPARE(up[0][3].toFloat(), 465.f);
+
+        // A move goes to the window's own move handler and to whatever is connected to the
+        // signal, connected before or after the first move.
+        QList<QList<float>> handled;
+        c.box->handleMoves([&handled](int button, int shift, float x, float y) {
+            handled.append({float(button), float(shift), x, y});
+        });
+        const auto move = [&c](QPointF at) {
+            QMouseEvent event(QEvent::MouseMove, at, c.box->mapToGlobal(at), Qt::NoButton,
+                              Qt::LeftButton, Qt::ControlModifier);
+            QApplication::sendEvent(c.box, &event);
+        };
+        move(QPointF(10, 20));
+        QSignalSpy moved(c.box, &PictureBox::MouseMove);
+        move(QPointF(12, 24));
+        QCOMPARE(handled.size(), 2);
+        QCOMPARE(handled[1], (QList<float>{float(vbLeftButton), 2.f, 180.f, 360.f}));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved[0][0].toInt(), vbLeftButton);
+        QCOMPARE(moved[0][1].toInt(), 2);
+        QCOMPARE(moved[0][2].toFloat(), 180.f);
+        QCOMPARE(moved[0][3].toFloat(), 360.f);
+        c.box->handleMoves({});
     }
 
     void keyPressDeliversCharacterCodes() {

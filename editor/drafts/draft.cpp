@@ -44,7 +44,7 @@ QByteArray sealed(const QByteArray& payload) {
 }
 
 QDataStream& operator<<(QDataStream& out, const StoredRow& row) {
-    return out << qint8(row.state) << row.transDate << row.doctorId << row.imageDigest;
+    return out << qint8(row.state) << row.transDate << row.doctorId << row.imageDigest.value();
 }
 
 // A stored row's time and doctor as QDataStream writes a QVariant (its type, whether it is
@@ -84,7 +84,9 @@ QDataStream& operator>>(QDataStream& in, StoredRow& row) {
     in >> state;
     readColumnValue(in, row.transDate);
     readColumnValue(in, row.doctorId);
-    in >> row.imageDigest;
+    QByteArray digest;
+    in >> digest;
+    row.imageDigest = digest;
     if (state < qint8(StoredRow::State::None) || state > qint8(StoredRow::State::Unread)) {
         in.setStatus(QDataStream::ReadCorruptData);
     }

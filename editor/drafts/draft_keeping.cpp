@@ -109,7 +109,7 @@ std::optional<drafts::DrawnOver> frmAnatomicalDiagram::drawnOverOf(const CanvasP
     if (!row) {
         return std::nullopt;
     }
-    return drafts::DrawnOver{*row, row->imageDigest};
+    return drafts::DrawnOver{*row, row->imageDigest.value()};
 }
 
 void frmAnatomicalDiagram::draftChanged(const CanvasParts& parts) {

@@ -6,8 +6,10 @@ using namespace toolkit;
 
 namespace {
 
-bool isTool(const QString& strTool, const char* name) {
-    return strTool == QLatin1String(name);
+// The name is compared as UTF-16 text of a length known here, as the tool's name is held: the
+// comparisons run at every move of a stroke.
+template <qsizetype Size> bool isTool(const QString& strTool, const char16_t (&name)[Size]) {
+    return QStringView(strTool) == QStringView(name, Size - 1);
 }
 
 } // namespace
@@ -37,13 +39,13 @@ void frmAnatomicalDiagram::Picture2_MouseUp(int Button, int Shift, float X, floa
 // press opens the stroke's undo action, which copies each tile of the raster as a move first
 // draws on it.
 void frmAnatomicalDiagram::canvasMouseDown(const CanvasParts& parts, int, int, float X, float Y) {
-    if (isTool(strTool, "Pencil") || isTool(strTool, "Eraser")) {
+    if (isTool(strTool, u"Pencil") || isTool(strTool, u"Eraser")) {
         commitOpenActions();
         beginAction(parts);
         dblLastX = X;
         dblLastY = Y;
     }
-    if (isTool(strTool, "Line")) {
+    if (isTool(strTool, u"Line")) {
         parts.preview->setX1(X);
         parts.preview->setY1(Y);
         parts.preview->setX2(X);
@@ -56,10 +58,10 @@ void frmAnatomicalDiagram::canvasMouseDown(const CanvasParts& parts, int, int, f
 // one as its move arrives. The last position follows the pointer whatever the buttons.
 void frmAnatomicalDiagram::canvasMouseMove(const CanvasParts& parts, int Button, int, float X,
                                            float Y) {
-    if (isTool(strTool, "Text")) {
+    if (isTool(strTool, u"Text")) {
         return;
     }
-    if (isTool(strTool, "Line")) {
+    if (isTool(strTool, u"Line")) {
         if (Button == vbLeftButton) {
             parts.preview->setBorderColor(OLE_COLOR(CLng(strColor)));
             parts.preview->setX2(X);
@@ -67,7 +69,7 @@ void frmAnatomicalDiagram::canvasMouseMove(const CanvasParts& parts, int Button,
         }
         return;
     }
-    if (isTool(strTool, "Pencil") || isTool(strTool, "Eraser")) {
+    if (isTool(strTool, u"Pencil") || isTool(strTool, u"Eraser")) {
         if (Button == vbLeftButton) {
             beginAction(parts);
             parts.canvas->setDrawWidth(intDrawWidth);
@@ -90,9 +92,9 @@ void frmAnatomicalDiagram::canvasMouseUp(const CanvasParts& parts, int Button, i
     *parts.changed = True;
     *parts.cleared = False;
 
-    if (isTool(strTool, "Text")) {
+    if (isTool(strTool, u"Text")) {
         textClick(parts, Button, X, Y);
-    } else if (isTool(strTool, "Line") && Button == vbLeftButton) {
+    } else if (isTool(strTool, u"Line") && Button == vbLeftButton) {
         parts.canvas->setDrawWidth(intDrawWidth);
         const float x1 = parts.preview->X1();
         const float y1 = parts.preview->Y1();

@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <sql.h>
@@ -120,6 +121,22 @@ void cancel(const std::shared_ptr<Call>& call) {
             sqlite3_interrupt(call->sqlite);
         }
     }).detach();
+}
+
+// Runs a call's work on a thread kept from earlier calls where one is free: a thread made for
+// each call, and its stack and memory arena, cost a tenth of a millisecond or more, against a
+// statement of a millisecond or two. A work whose driver never returns holds its thread; once
+// all the kept ones are held, each call gets a thread of its own. The kept threads are never
+// waited for, not even at exit, where a driver that never returns would hang the host.
+void runOnHelperThread(std::function<void()> task) {
+    static QThreadPool* const kept = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(8);
+        return pool;
+    }();
+    if (!kept->tryStart(task)) {
+        std::thread(std::move(task)).detach();
+    }
 }
 
 // Waits until the call is done or until, running the hook meanwhile; true when done.
@@ -238,7 +255,7 @@ void runBounded(const QSqlDatabase& database, int limitSeconds, std::function<vo
     call->limitSeconds = limitSeconds;
     std::shared_ptr<std::mutex> connection = connectionMutex(database.connectionName());
 
-    std::thread([call, connection, work = std::move(work)] {
+    runOnHelperThread([call, connection, work = std::move(work)] {
         {
             const std::lock_guard serial(*connection);
             currentCall = call.get();
@@ -261,7 +278,7 @@ void runBounded(const QSqlDatabase& database, int limitSeconds, std::function<vo
         const std::lock_guard lock(call->mutex);
         call->done = true;
         call->finished.notify_all();
-    }).detach();
+    });
 
     Clock::time_point nextHook = started + hookInterval;
     const bool sqlite = isSqlite(database);

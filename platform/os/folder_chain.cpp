@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace talven::os {
 
@@ -18,11 +21,22 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// The home folder the system keeps for the user, not whatever HOME says.
+// The home folder the system keeps for the user, not whatever HOME says. Looked up once per
+// user: with a directory service behind the user database, each lookup may ask the network.
 QString homeFolder() {
-    const passwd* entry = ::getpwuid(::geteuid());
-    const QString home = entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
-    return home.isEmpty() ? QString() : QDir::cleanPath(home);
+    static std::mutex guard;
+    static std::optional<std::pair<uid_t, QString>> known;
+    const uid_t user = ::geteuid();
+    const std::lock_guard lock(guard);
+    if (!known || known->first != user) {
+        const passwd* entry = ::getpwuid(user);
+        const QString home = entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
+        if (home.isEmpty()) {
+            return {};
+        }
+        known.emplace(user, QDir::cleanPath(home));
+    }
+    return known->second;
 }
 
 bool writableByOthers(const struct stat& info) {

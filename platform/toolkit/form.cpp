@@ -6,6 +6,7 @@
 #include "platform/toolkit/toolkit_error.h"
 #include "platform/toolkit/twips.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QStyle>
 
@@ -31,9 +32,29 @@ Form::Form() : QDialog(nullptr) {
     classic.setColor(QPalette::Button, face);
     setPalette(classic);
 
-    // Frameless, without scroll bars and in the window's own colour, the scroll area shows the
-    // client area exactly as the window itself would; only a screen too small for it brings
-    // out its scroll bars. It takes no keyboard focus, so the tab order is the controls' own.
+    // The controls' container stands in the window itself while the window fits its screen;
+    // only a screen too small for it puts it into a scroll area (putClientInScrollArea). Each
+    // level of widgets between a canvas and its window costs every pointer move of a stroke
+    // (Qt maps the move to each of them and walks them for hover and repaints), and a scroll
+    // area, made at all, leaves Qt's gesture filter on every event of every control for the
+    // rest of the process, so neither is paid where nothing scrolls.
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("clientArea"));
+    // As the scroll area would paint it, so it looks the same in or out of one.
+    client_->setAutoFillBackground(true);
+    client_->setAccessibleName(QStringLiteral("Client area"));
+}
+
+// Frameless, without scroll bars and in the window's own colour, the scroll area shows the
+// client area exactly as the window itself would; only what does not fit brings out its scroll
+// bars. It takes no keyboard focus, so the tab order is the controls' own. Once made it stays:
+// a screen that was too small once may be so again. The control with the keyboard keeps it.
+void Form::putClientInScrollArea() {
+    if (scroll_) {
+        return;
+    }
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool focusInClient = focused && client_->isAncestorOf(focused);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("clientScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -43,16 +64,17 @@ Form::Form() : QDialog(nullptr) {
     scroll_->setWidgetResizable(false);
     // Qt's scroll areas take the touch pan gesture; on this one a finger dragged over a canvas
     // draws, and while any widget under the viewport takes a gesture, Qt passes every event of
-    // every control (each move of a stroke among them) through its gesture filter, which walks
-    // the control's parents and builds maps of their gestures: more than a tenth of a short
-    // freehand segment's drawing.
+    // every control through its gesture filter, which walks the control's parents and builds
+    // maps of their gestures.
     scroll_->viewport()->ungrabGesture(Qt::PanGesture);
     scroll_->viewport()->setBackgroundRole(QPalette::Window);
     scroll_->viewport()->setAutoFillBackground(false);
-    client_ = new QWidget;
-    client_->setObjectName(QStringLiteral("clientArea"));
+    scroll_->setGeometry(rect());
     scroll_->setWidget(client_);
-    scroll_->setAccessibleName(QStringLiteral("Client area"));
+    scroll_->show();
+    if (focusInClient && focused && QApplication::focusWidget() != focused) {
+        focused->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 Form::~Form() = default;
@@ -80,7 +102,7 @@ double Form::ScaleHeight() const {
 }
 
 QRect Form::shownClientArea() const {
-    const QWidget* viewport = scroll_->viewport();
+    const QWidget* viewport = scroll_ ? scroll_->viewport() : this;
     return QRect(client_->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & client_->rect();
 }
 
@@ -102,6 +124,7 @@ void Form::fitToScreen() {
     const QSize room = available.size().shrunkBy(margins);
     if (shownOn && (room.width() < size.width() || room.height() < size.height())) {
         // A scroll bar takes room from the other direction, which may then need one too.
+        putClientInScrollArea();
         const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const bool tall = room.height() < size.height();
         const bool wide = room.width() < size.width() + (tall ? bar : 0);
@@ -125,7 +148,9 @@ void Form::fitToScreen() {
             move(corner);
         }
     }
-    scroll_->setGeometry(rect());
+    if (scroll_) {
+        scroll_->setGeometry(rect());
+    }
     fitting_ = false;
 }
 

@@ -63,6 +63,7 @@ private:
     // Sizes the window to the client area, or to the screen's available area where that is
     // smaller, and keeps it inside that area.
     void fitToScreen();
+    void putClientInScrollArea();
 
     void load(bool modal);
     void finishUnload();

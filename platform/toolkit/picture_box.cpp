@@ -118,7 +118,7 @@ void PictureBox::fillWithBackground(QSize size) const {
 void PictureBox::aboutToDraw(const QRect& area) const {
     plainBackground_ = false;
     if (drawingWatcher_) {
-        const QRect inside = area & raster_.rect();
+        const QRect inside = within(area, raster_.rect());
         if (!inside.isEmpty()) {
             drawingWatcher_(raster_, inside);
         }
@@ -134,6 +134,14 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     for (const QRect& outside : QRegion(area).subtracted(QRegion(raster_.rect()))) {
         painter.fillRect(outside, color(backColor_));
     }
+}
+
+// A system colour reads differently in another palette (the desktop's colour scheme changed).
+void PictureBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        linePenMade_ = false;
+    }
+    ControlBase<QWidget>::changeEvent(event);
 }
 
 // A resized canvas keeps what was drawn at the top left and shows its background colour in the

@@ -113,6 +113,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void repaintRaster();
@@ -131,7 +133,16 @@ private:
     void applyPointer();
     void aboutToDraw(const QRect& area) const;
     QRect clipped(const QRect& area) const {
-        return drawingClip_.isNull() ? area : area & drawingClip_;
+        return drawingClip_.isNull() ? area : within(area, drawingClip_);
+    }
+    // The part of the area within the bounds. A stroke's segments mostly lie wholly inside,
+    // which is told here without Qt's intersection, a call at each segment.
+    static QRect within(const QRect& area, const QRect& bounds) {
+        if (area.left() >= bounds.left() && area.top() >= bounds.top() &&
+            area.right() <= bounds.right() && area.bottom() <= bounds.bottom()) {
+            return area;
+        }
+        return area & bounds;
     }
 
     // A canvas is often resized several times in a row (laid out, then given another canvas's
@@ -152,8 +163,15 @@ private:
     // Declared after the raster, so that it closes before the raster goes.
     mutable std::unique_ptr<QPainter> linePainter_;
     QPen linePen_;
+    OLE_COLOR linePenColor_ = 0; // the ForeColor and DrawWidth linePen_ was made for
+    int linePenWidth_ = 0;
+    bool linePenMade_ = false;      // false also after a palette change, for system colours
+    bool linePenOnPainter_ = false; // the line painter has linePen_
     DrawingWatcher drawingWatcher_;
     MoveHandler moveHandler_;
+    // Whether anything was ever connected to MouseMove: a signal no one listens to still costs
+    // its dispatch at every move of a stroke.
+    bool moveSignalConnected_ = false;
     QRect drawingClip_;
     StdPicture picture_;
     QFont font_;

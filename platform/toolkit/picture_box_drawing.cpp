@@ -18,11 +18,14 @@ QPointF toPixels(float x, float y) {
 void PictureBox::Line(float x1, float y1, float x2, float y2) {
     const QPointF from = toPixels(x1, y1);
     const QPointF to = toPixels(x2, y2);
-    // The pen is made again only when its colour or width changes: an unchanged pen costs the
-    // painter nothing.
-    const QColor penColor = color(foreColor_);
-    if (linePen_.color() != penColor || linePen_.width() != drawWidth_) {
-        linePen_ = QPen(penColor, drawWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // The pen is made again, and given to the painter, only when its colour, its width or the
+    // palette a system colour is read from changes: a stroke's segments all share one.
+    if (!linePenMade_ || linePenColor_ != foreColor_ || linePenWidth_ != drawWidth_) {
+        linePen_ = QPen(color(foreColor_), drawWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        linePenColor_ = foreColor_;
+        linePenWidth_ = drawWidth_;
+        linePenMade_ = true;
+        linePenOnPainter_ = false;
     }
     QPainter& painter = linePainter();
     const double margin = drawWidth_ / 2.0 + 2;
@@ -34,7 +37,10 @@ void PictureBox::Line(float x1, float y1, float x2, float y2) {
         return;
     }
     aboutToDraw(area);
-    painter.setPen(linePen_);
+    if (!linePenOnPainter_) {
+        painter.setPen(linePen_);
+        linePenOnPainter_ = true;
+    }
     if (from == to) {
         painter.drawPoint(from);
     } else {
@@ -142,6 +148,7 @@ QPainter& PictureBox::linePainter() {
     if (!linePainter_) {
         applyNewSize();
         linePainter_ = std::make_unique<QPainter>(&raster_);
+        linePenOnPainter_ = false;
         if (!drawingClip_.isNull()) {
             linePainter_->setClipRect(drawingClip_);
         }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -100,7 +101,16 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     if (moveHandler_) {
         moveHandler_(button, shift, x, y);
     }
-    emit MouseMove(button, shift, x, y);
+    if (moveSignalConnected_) {
+        emit MouseMove(button, shift, x, y);
+    }
+}
+
+void PictureBox::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&PictureBox::MouseMove)) {
+        moveSignalConnected_ = true;
+    }
+    ControlBase<QWidget>::connectNotify(signal);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
