@@ -106,8 +106,12 @@ void BM_EditorWindowFirstOpen(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's own screen (800 x 600) is smaller than the editor window, which
+    // would then be fitted to it with scroll bars while the plain window is not: both are
+    // measured on a Full HD screen, as the suites run, where the window is as laid out.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TALVEN_OFFSCREEN_SCREEN);
     }
     QApplication app(argc, argv);
     // One plain window opened first, so that no benchmark pays for the process still faulting in

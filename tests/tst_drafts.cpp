@@ -12,7 +12,12 @@
 #include "platform/toolkit/msg_box.h"
 
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace talven;
 using namespace talven::toolkit;
@@ -525,6 +530,43 @@ private slots:
         QCOMPARE(left.size(), 2);
         QVERIFY(left.contains(firstDraft));
         QVERIFY(left.contains(first.draftFileOf(first.Picture1)));
+    }
+
+    // An opening sweeps the claims nobody holds (a window that ended without closing) and leaves
+    // a claim another window holds, its own claim, and every other file of the folder.
+    void openingSweepsAbandonedClaimsOnly() {
+        objAD()->mvarDepartment = QStringLiteral("XX");
+        EditorFixture::removeDrafts();
+        QVERIFY(QDir().mkpath(folder()));
+        const auto make = [](const QString& name) {
+            QFile file(folder() + QLatin1Char('/') + name);
+            return file.open(QIODevice::WriteOnly) ? file.fileName() : QString();
+        };
+        const QString abandoned = make(QStringLiteral("abandoned.window"));
+        const QString shouted = make(QStringLiteral("SHOUTED.WINDOW"));
+        const QString held = make(QStringLiteral("held.window"));
+        const QString other = make(QStringLiteral("notes.window.txt"));
+        const QString draft = make(QStringLiteral("A-1@F.draft"));
+        const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        const auto closeHolder = qScopeGuard([holder] { ::close(holder); });
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+        frmAnatomicalDiagram form;
+        show(form);
+        QVERIFY(!QFile::exists(abandoned));
+        QVERIFY(!QFile::exists(shouted));
+        QVERIFY(QFile::exists(held));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(QFile::exists(draft));
+        const QStringList claims =
+            QDir(folder()).entryList({QStringLiteral("*.window")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(claims.size(), 2); // the held one and the window's own
+        form.Unload();
+        QCoreApplication::processEvents();
+        QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.window")}, QDir::Files),
+                 QStringList{QStringLiteral("held.window")});
+        EditorFixture::removeDrafts();
     }
 
     // A draft named and written as before each window kept its own is offered and restored, and

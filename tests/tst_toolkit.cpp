@@ -329,6 +329,52 @@ private slots:
         QVERIFY(c.at(98, 1).red() > 225 && c.at(98, 1).blue() < 30);
     }
 
+    // A new picture (or back colour) followed by a picture painted over the canvas, as the "ER"
+    // opening and its Clear paint the template: over the whole canvas only the stretched
+    // picture shows; over part of it the background and the picture at its own size show around
+    // it; drawing from before shows nowhere, and the painting reaches the drawing watcher.
+    void pictureOverANewBackground_data() {
+        QTest::addColumn<int>("targetWidth"); // twips
+        QTest::addColumn<bool>("resizedBefore");
+        QTest::newRow("whole canvas") << 1500 << false;
+        QTest::newRow("whole canvas, resized before") << 1500 << true;
+        QTest::newRow("left half") << 750 << false;
+        QTest::newRow("left half, resized before") << 750 << true;
+    }
+    void pictureOverANewBackground() {
+        QFETCH(int, targetWidth);
+        QFETCH(bool, resizedBefore);
+        Canvas c;
+        c.box->setForeColor(vbRed);
+        c.box->setDrawWidth(8);
+        c.box->Line(0, 900, 1500, 900); // row 60, right across
+        QRect watched;
+        c.box->watchDrawing([&](const QImage&, const QRect& area) { watched |= area; });
+        if (resizedBefore) {
+            c.box->setWidth(600);
+            c.box->setWidth(1500);
+        }
+        QImage white(40, 30, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        c.box->setPicture(StdPicture(white));
+        c.box->setBackColor(vbBlack);
+        QImage blue(10, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        c.box->PaintPicture(StdPicture(blue), 0, 0, float(targetWidth), 1200);
+        c.box->watchDrawing({});
+        QCOMPARE(watched, QRect(0, 0, 100, 80));
+        const int right = targetWidth / 15; // first pixel column not painted over
+        QCOMPARE(c.box->raster().size(), QSize(100, 80));
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const QColor expected = x < right            ? QColor(Qt::blue)
+                                        : (x < 40 && y < 30) ? QColor(Qt::white)
+                                                             : QColor(Qt::black);
+                QCOMPARE(c.at(x, y), expected);
+            }
+        }
+    }
+
     void pictureIsDrawnAtOwnSizeOverBackColorAndWipesDrawing() {
         Canvas c;
         c.box->setForeColor(vbRed);
@@ -348,6 +394,65 @@ private slots:
         // No picture: blank in the back colour.
         c.box->setPicture(StdPicture());
         QCOMPARE(c.at(10, 10), QColor(Qt::black));
+    }
+
+    // Setting the same back colour again wipes whatever was drawn since, however it was drawn,
+    // also on a canvas that held its back colour alone (which is not repainted for nothing), and
+    // a copy handed out before keeps its own pixels.
+    void sameBackColorWipesEveryDrawing_data() {
+        QTest::addColumn<int>("drawing");
+        QTest::newRow("line") << 0;
+        QTest::newRow("printed text") << 1;
+        QTest::newRow("painted picture") << 2;
+        QTest::newRow("restored pixels") << 3;
+        QTest::newRow("resized, then a line") << 4;
+    }
+    void sameBackColorWipesEveryDrawing() {
+        QFETCH(int, drawing);
+        Canvas c;
+        c.box->setBackColor(0x00FF00); // the same again: the raster holds it alone
+        const StdPicture handedOut = c.box->Image();
+        QImage red(30, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        c.box->setForeColor(vbRed);
+        c.box->setDrawWidth(8);
+        switch (drawing) {
+        case 0:
+            c.box->Line(0, 300, 1500, 300);
+            break;
+        case 1:
+            c.box->setFontSize(24);
+            c.box->Print(QStringLiteral("WWWW"));
+            break;
+        case 2:
+            c.box->PaintPicture(StdPicture(red), 0, 0, 1500, 1200);
+            break;
+        case 3:
+            c.box->restorePixels(red, QPoint(0, 0));
+            break;
+        case 4:
+            c.box->setWidth(900);
+            c.box->setWidth(1500);
+            c.box->Line(0, 300, 1500, 300);
+            break;
+        }
+        const QImage drawn = c.box->raster();
+        int reddened = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                reddened += drawn.pixelColor(x, y) != Green;
+            }
+        }
+        QVERIFY(reddened > 20);
+        c.box->setBackColor(0x00FF00);
+        for (const QImage& image : {c.box->raster(), handedOut.image()}) {
+            QCOMPARE(image.size(), QSize(100, 80));
+            for (int y = 0; y < 80; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    QCOMPARE(image.pixelColor(x, y), Green);
+                }
+            }
+        }
     }
 
     void imageIsACopyAndExcludesFloatingControls() {

@@ -192,14 +192,16 @@ private:
         }
 
     protected:
+        // The same pixels as the editor's dots: circles drawn smooth, the square sharp.
         void paintEvent(QPaintEvent*) override {
             QPainter painter(this);
-            painter.setPen(color_);
+            painter.setPen(QPen(color_, 1));
             painter.setBrush(color_);
-            const QRect area = rect().adjusted(0, 0, -1, -1);
+            const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
             if (square_) {
                 painter.drawRect(area);
             } else {
+                painter.setRenderHint(QPainter::Antialiasing);
                 painter.drawEllipse(area);
             }
         }

@@ -33,9 +33,11 @@ void frmAnatomicalDiagram::startDrafts() {
         state.lastSaveFailed = false;
         state.earlierDrafts.clear();
         state.lastChangedAt = QDateTime();
-        state.openedRaster = parts.canvas->raster().copy();
         state.draftFileName = fileNameOf(parts.canvas);
         state.openedOver = drawnOverOf(parts);
+        // Only a canvas opened on a stored image has drafts drawn over what it opened with. The
+        // raster is shared, not copied: the canvas's first drawing gives it pixels of its own.
+        state.openedRaster = state.openedOver ? parts.canvas->raster() : QImage();
     }
     draftProblemTold_ = false;
     QString folderProblem = strDrive.isEmpty() ? os::systemDirectoryProblem() : QString();
@@ -295,6 +297,8 @@ void frmAnatomicalDiagram::finishDrafts() {
     }
     windowClaim_.release();
     draftFolder_.clear();
+    // The rasters this showing opened with go with it.
+    frontBackState_.openedRaster = sideState_.openedRaster = QImage();
 }
 
 } // namespace talven

@@ -90,9 +90,12 @@ bool WindowClaim::isHeld(const QString& folder, const QString& windowId) {
 }
 
 void WindowClaim::removeAbandoned(const QString& folder) {
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral("*") + Suffix}, QDir::Files | QDir::Hidden);
+    // Matched by suffix here: a name filter would compile a regular expression at every opening.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
+        if (!name.endsWith(Suffix, Qt::CaseInsensitive)) {
+            continue;
+        }
         const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
         const int fd = openExisting(path);
         if (fd < 0) {

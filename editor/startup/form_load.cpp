@@ -1,6 +1,7 @@
 #include "editor/frmAnatomicalDiagram.h"
 
 #include "platform/data/bounded_call.h"
+#include "platform/os/system_directory.h"
 #include "platform/toolkit/msg_box.h"
 
 #include <QScopeGuard>
@@ -35,6 +36,9 @@ void frmAnatomicalDiagram::Form_Load() {
     Picture2->setTop(Picture1->Top());
     clipDrawingToClientArea();
 
+    // The start-up's uses of the system directory (the scratch folder, the loads' scratch files,
+    // the drafts folder and the window's claim) share one look at it.
+    const os::SystemDirectoryLook oneLook;
     // The scratch folder is found before anything is loaded: the load writes its scratch file
     // there, and without it the file would land at the root of the file system.
     findScratchFolder();

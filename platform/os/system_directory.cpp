@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace talven::os {
@@ -64,18 +65,49 @@ Root findRoot() {
     return {root, {}};
 }
 
+// What the look living on this thread found, once it has looked.
+struct Look {
+    bool active = false;
+    std::optional<Root> found;
+};
+thread_local Look look;
+
+Root sharedRoot() {
+    if (!look.active) {
+        return findRoot();
+    }
+    if (!look.found) {
+        look.found = findRoot();
+    }
+    return *look.found;
+}
+
 } // namespace
 
+SystemDirectoryLook::SystemDirectoryLook() : outermost_(!look.active) {
+    if (outermost_) {
+        look.active = true;
+        look.found.reset();
+    }
+}
+
+SystemDirectoryLook::~SystemDirectoryLook() {
+    if (outermost_) {
+        look.active = false;
+        look.found.reset();
+    }
+}
+
 QString systemDirectory() {
-    return findRoot().path;
+    return sharedRoot().path;
 }
 
 QString systemDirectoryProblem() {
-    return findRoot().problem;
+    return sharedRoot().problem;
 }
 
 FolderCheck checkInsideSystemDirectory(const QString& folder) {
-    const Root root = findRoot();
+    const Root root = sharedRoot();
     if (root.path.isEmpty()) {
         return {FolderCheck::Problem::SystemDirectoryUnusable, root.problem, {}, {}};
     }

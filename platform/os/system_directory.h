@@ -15,6 +15,20 @@ inline constexpr int SystemDirectoryBuffer = 255;
 // Why systemDirectory() is empty; empty when it is not.
 QString systemDirectoryProblem();
 
+// While one lives on a thread, the system directory is found and checked (its folders made, the
+// chain of folders above it looked at) once, and every use on that thread shares what was found:
+// a window's start-up asks for it several times within moments. An inner one adds nothing.
+class SystemDirectoryLook {
+public:
+    SystemDirectoryLook();
+    ~SystemDirectoryLook();
+    SystemDirectoryLook(const SystemDirectoryLook&) = delete;
+    SystemDirectoryLook& operator=(const SystemDirectoryLook&) = delete;
+
+private:
+    bool outermost_ = false;
+};
+
 // Whether the native folder lies inside the system directory and every folder from the system
 // directory down to it is private to this user.
 struct FolderCheck {

@@ -65,24 +65,58 @@ void PictureBox::restorePixels(const QImage& pixels, QPoint at) {
 }
 
 // The background colour with the picture at its own size from the top-left corner; whatever
-// was drawn before is gone. A raster waiting for a new size is made at that size when needed,
-// as background and picture, with nothing to copy.
+// was drawn before is gone. The raster is repainted when it is next drawn on or read (at its new
+// size, if it waits for one, with nothing to copy), so a picture painted next over the whole of it
+// leaves nothing to repaint.
 void PictureBox::repaintRaster() {
     finishLines();
-    if (newSize_.isValid()) {
-        repaintAtNewSize_ = true;
-    } else {
-        aboutToDraw(raster_.rect());
-        // Filled in place: a copy handed out by Image keeps its own pixels.
-        raster_.fill(color(backColor_));
-        paintPictureOnRaster();
+    if (!newSize_.isValid()) {
+        newSize_ = raster_.size();
     }
+    repaintAtNewSize_ = true;
     update();
+}
+
+bool PictureBox::coversWaitingRepaint(const QRect& area) const {
+    return repaintAtNewSize_ && newSize_.isValid() && area == QRect(QPoint(0, 0), newSize_);
+}
+
+// The raster about to be covered whole by opaque pixels: made at its size, neither filled nor
+// painted.
+void PictureBox::takeSizeToBeCovered() const {
+    aboutToDraw(raster_.rect());
+    if (raster_.size() != newSize_ || !raster_.isDetached()) {
+        QImage image(newSize_, QImage::Format_RGB32);
+        image.setDotsPerMeterX(DotsPerMeter);
+        image.setDotsPerMeterY(DotsPerMeter);
+        raster_ = image;
+    }
+    newSize_ = QSize();
+    repaintAtNewSize_ = false;
+}
+
+void PictureBox::fillWithBackground(QSize size) const {
+    const QColor background = color(backColor_);
+    size = size.expandedTo(QSize(1, 1));
+    if (plainBackground_ && plainColor_ == background.rgb() && raster_.size() == size &&
+        picture_.isNull()) {
+        return;
+    }
+    aboutToDraw(raster_.rect());
+    if (raster_.size() == size && raster_.isDetached()) {
+        raster_.fill(background);
+    } else {
+        // A copy handed out by Image or raster keeps its own pixels.
+        raster_ = blankRaster(size, background);
+    }
+    plainBackground_ = true;
+    plainColor_ = background.rgb();
 }
 
 // The area is clipped to the raster; the watcher reads the raster as it is, which is safe even
 // while the line painter is open.
 void PictureBox::aboutToDraw(const QRect& area) const {
+    plainBackground_ = false;
     if (drawingWatcher_) {
         const QRect inside = within(area, raster_.rect());
         if (!inside.isEmpty()) {
@@ -126,11 +160,11 @@ void PictureBox::applyNewSize() const {
     if (!newSize_.isValid()) {
         return;
     }
-    aboutToDraw(raster_.rect());
     if (repaintAtNewSize_) {
-        raster_ = blankRaster(newSize_, color(backColor_));
+        fillWithBackground(newSize_);
         paintPictureOnRaster();
     } else {
+        aboutToDraw(raster_.rect());
         QImage grown = blankRaster(newSize_, color(backColor_));
         {
             QPainter painter(&grown);

@@ -118,6 +118,12 @@ protected:
 
 private:
     void repaintRaster();
+    // Makes the raster its background colour alone at the given size: in place when its pixels
+    // are its own and of that size, not at all when it holds that colour alone already.
+    void fillWithBackground(QSize size) const;
+    // Whether the area, in pixels, is the whole raster whose repaint is waiting.
+    bool coversWaitingRepaint(const QRect& area) const;
+    void takeSizeToBeCovered() const;
     QPainter& linePainter();
     void finishLines() const;
     QSize rasterSize() const { return newSize_.isValid() ? newSize_ : raster_.size(); }
@@ -146,6 +152,10 @@ private:
     mutable QSize newSize_;
     mutable QSize keptSize_;                // the part of the raster every size since then has kept
     mutable bool repaintAtNewSize_ = false; // repainted since: nothing of it to keep
+    // The raster holds its background colour alone (plainColor_), nothing drawn and no picture:
+    // a window laid out again at each opening repaints a canvas it never drew on for nothing.
+    mutable bool plainBackground_ = false;
+    mutable QRgb plainColor_ = 0;
     // Freehand strokes arrive as many short segments, and opening a painter costs more than
     // drawing one of them, so the painter of Line stays open on the raster between segments.
     // Whatever else paints or replaces the raster closes it first; so do Image and raster, so

@@ -113,13 +113,20 @@ void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float
     }
     const QRectF target(toPixels(x, y), QSizeF(twipsToPixels(width), twipsToPixels(height)));
     const QRect aligned = target.toRect();
+    const bool pixelAligned = aligned.size() == target.size().toSize() && !aligned.isEmpty() &&
+                              aligned.topLeft() == target.topLeft();
     finishLines();
-    applyNewSize();
-    aboutToDraw(target.toAlignedRect());
+    // A stretched copy is opaque: over the whole raster, nothing of the background or the
+    // picture beneath it would show, so a repaint still waiting is not done.
+    if (pixelAligned && coversWaitingRepaint(aligned)) {
+        takeSizeToBeCovered();
+    } else {
+        applyNewSize();
+        aboutToDraw(target.toAlignedRect());
+    }
     {
         QPainter painter(&raster_);
-        if (aligned.size() == target.size().toSize() && !aligned.isEmpty() &&
-            aligned.topLeft() == target.topLeft()) {
+        if (pixelAligned) {
             painter.drawImage(aligned.topLeft(), stretchedCopy(picture.image(), aligned.size()));
         } else {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -131,6 +138,7 @@ void PictureBox::PaintPicture(const StdPicture& picture, float x, float y, float
 
 void PictureBox::paintPictureOnRaster() const {
     if (!picture_.isNull()) {
+        plainBackground_ = false;
         QPainter painter(&raster_);
         painter.drawImage(QPointF(0, 0), displayCopy(picture_.image()));
     }
