@@ -10,7 +10,14 @@
 set -euo pipefail
 program=$1
 shift
-n=${ITERATIONS:-20}
+# Enough iterations for a stable count: a freehand segment is about twenty thousand instructions
+# and an opening a few million, against the program's own start-up.
+case $(basename "$program") in
+bench_freehand) default=4000 ;;
+bench_window_open) default=60 ;;
+*) default=20 ;;
+esac
+n=${ITERATIONS:-$default}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -47,10 +47,11 @@ StoredRow findStoredRow(const data::Connection& connection, const QString& idNum
     if (!writtenDigest.isEmpty()) {
         return StoredRow::row(found.value(0), found.value(1), writtenDigest);
     }
+    // Hashed here, on a thread of its own: the caller may have work to do meanwhile.
     return StoredRow::row(found.value(0), found.value(1),
-                          digest.isEmpty() ? StoredRow::digestOf(image)
-                          : image.isNull() ? QByteArray()
-                                           : image.toByteArray());
+                          digest.isEmpty() ? ImageDigest::of(image)
+                          : image.isNull() ? ImageDigest()
+                                           : ImageDigest(image.toByteArray()));
 }
 
 void writeImageRow(const data::Connection& connection, bool exists, const ImageRowValues& row) {
@@ -107,6 +108,21 @@ StoreOutcome inOwnTransaction(const data::Connection& connection, Work&& work) {
 
 } // namespace
 
+namespace {
+
+// Thrown out of the component's own transaction, which is rolled back, when the row it wrote
+// over turns out not to be the one expected.
+struct NotTheRowExpected {
+    StoredRow found;
+};
+
+bool sameRowButImage(const StoredRow& one, const StoredRow& other) {
+    return one.state == other.state && one.transDate == other.transDate &&
+           one.doctorId == other.doctorId;
+}
+
+} // namespace
+
 StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowValues& values,
                            const std::optional<StoredRow>& expected) {
     // Asked for only once it is needed: the caller's digest may still be being taken.
@@ -114,16 +130,31 @@ StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowVal
         const QByteArray& given = values.imageDigest.value();
         return given.isEmpty() ? StoredRow::digestOf(values.image) : given;
     };
-    return inOwnTransaction(connection, [&]() -> StoreOutcome {
-        const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
-        if (expected && !(found == *expected)) {
-            // The row already holds this very write: a run again after a COMMIT whose answer
-            // was lost with the connection finds its own committed row.
-            return {found.holds(values.doctorId, written()), found};
-        }
-        writeImageRow(connection, found.state == StoredRow::State::Row, values);
-        return {true, findStoredRow(connection, values.idNum, values.fileName, written())};
-    });
+    // The row already holds this very write: a run again after a COMMIT whose answer was lost
+    // with the connection finds its own committed row.
+    const auto notWritten = [&](const StoredRow& found) -> StoreOutcome {
+        return {found.holds(values.doctorId, written()), found};
+    };
+    // In a transaction of its own the image is written while the stored image's digest is
+    // still being taken, and the write is rolled back when that turns out another image; in
+    // the host's transaction, which is not this component's to roll back, it waits for it.
+    const bool ownTransaction = !connection.hasOpenTransaction();
+    try {
+        return inOwnTransaction(connection, [&]() -> StoreOutcome {
+            const StoredRow found = findStoredRow(connection, values.idNum, values.fileName);
+            if (expected && (!sameRowButImage(found, *expected) ||
+                             (!ownTransaction && !(found == *expected)))) {
+                return notWritten(found);
+            }
+            writeImageRow(connection, found.state == StoredRow::State::Row, values);
+            if (expected && !(found == *expected)) {
+                throw NotTheRowExpected{found};
+            }
+            return {true, findStoredRow(connection, values.idNum, values.fileName, written())};
+        });
+    } catch (const NotTheRowExpected& changed) {
+        return notWritten(changed.found);
+    }
 }
 
 StoreOutcome deleteImageRow(const data::Connection& connection, const QString& idNum,

@@ -827,6 +827,53 @@ private slots:
         QVERIFY(messages.shown.isEmpty());
     }
 
+    // A row that differs from the one expected only in its image (another save by the same
+    // doctor within the TransDate column's precision) is not written over: in the component's
+    // own transaction, which the write rolls back, and in the host's, which it must not touch.
+    void rowWithAnotherImageIsNotWrittenOver_data() { hostConnectionLeftAsItWas_data(); }
+    void rowWithAnotherImageIsNotWrittenOver() {
+        QFETCH(bool, hostTransaction);
+        OPEN_BACKEND(db);
+        const data::Connection connection(db.db());
+        const auto bitmap = [](const QColor& color) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(color);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "BMP");
+            return bytes;
+        };
+        const QString idNum = QStringLiteral("A-1");
+        const ImageRowValues first{QStringLiteral("H-1"), idNum, QStringLiteral("DR-1"),
+                                   QStringLiteral("FB"), bitmap(Qt::green)};
+        QVERIFY(storeImageRow(connection, first).written);
+        const StoredRow read = findStoredRow(connection, idNum, QStringLiteral("FB"));
+        const QByteArray others = bitmap(Qt::blue);
+        QVERIFY(db.run(QStringLiteral("UPDATE patient_data.tbpatientimage SET PatImage = ? WHERE "
+                                      "IDNum = ? AND FileName = 'FB'"),
+                       {others, idNum}));
+        if (hostTransaction) {
+            QVERIFY(db.db().transaction());
+        }
+        const ImageRowValues mine{QStringLiteral("H-1"), idNum, QStringLiteral("DR-1"),
+                                  QStringLiteral("FB"), bitmap(Qt::red)};
+        const StoreOutcome outcome = storeImageRow(connection, mine, read);
+        QVERIFY(!outcome.written);
+        QCOMPARE(outcome.row.doctorId.toString(), QStringLiteral("DR-1"));
+        const auto stored = [&] {
+            return db.rows(QStringLiteral("SELECT PatImage FROM patient_data.tbpatientimage WHERE "
+                                          "IDNum = 'A-1'"));
+        };
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(stored()[0][0].toByteArray(), others);
+        QCOMPARE(connection.hasOpenTransaction(), hostTransaction);
+        if (hostTransaction) {
+            QVERIFY(db.db().commit());
+            QCOMPARE(stored()[0][0].toByteArray(), others);
+        }
+    }
+
     // Two workstations storing at the same time, on the same admission or on neighbouring ones,
     // each end with their row stored and no failure: a serialization failure or deadlock is
     // run again, a lock is waited for.

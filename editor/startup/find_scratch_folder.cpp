@@ -5,6 +5,8 @@
 #include "platform/os/paths.h"
 #include "platform/os/system_directory.h"
 
+#include <QFileInfo>
+
 namespace talven {
 
 // Finds the drive of the scratch files and makes sure its temp folder exists. Every failure
@@ -24,7 +26,10 @@ void frmAnatomicalDiagram::findScratchFolder() {
                  {root, root + QStringLiteral("/temp"), root + QStringLiteral("/drafts")}) {
                 os::removeOrphanedTemporaryFiles(folder);
             }
-            os::MkDir(strDrive + QStringLiteral("\\temp\\"));
+            // Made only when missing: a failed MkDir, the usual case, costs an exception.
+            if (!QFileInfo(root + QStringLiteral("/temp")).isDir()) {
+                os::MkDir(strDrive + QStringLiteral("\\temp\\"));
+            }
         }
     } catch (...) {
     }
