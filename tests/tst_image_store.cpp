@@ -9,6 +9,7 @@
 #include "storage/image_rows.h"
 #include "storage/patient_image_store.h"
 #include "storage/scratch_names.h"
+#include "support/admissions.h"
 #include "support/backends.h"
 #include "support/editor_fixture.h"
 #include "support/message_recorder.h"
@@ -838,11 +839,7 @@ private slots:
         const auto bitmap = [](const QColor& color) {
             QImage image(40, 30, QImage::Format_RGB32);
             image.fill(color);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "BMP");
-            return bytes;
+            return bitmapFile(image);
         };
         const QString idNum = QStringLiteral("A-1");
         const ImageRowValues first{QStringLiteral("H-1"), idNum, QStringLiteral("DR-1"),
