@@ -13,12 +13,9 @@ namespace {
 // asks before it replaces the row rather than taking it for the one this window read.
 const QByteArray NotTaken = QByteArrayLiteral("digest not taken");
 
-QByteArray digestNow(const QVariant& image) {
-    if (image.isNull()) {
-        return {};
-    }
+QByteArray digestOnItsThread(const QVariant& image) {
     try {
-        return data::sha256(image.toByteArray());
+        return ImageDigest::now(image);
     } catch (const std::exception&) {
         return NotTaken;
     }
@@ -26,10 +23,17 @@ QByteArray digestNow(const QVariant& image) {
 
 } // namespace
 
+QByteArray ImageDigest::now(const QVariant& image) {
+    if (image.isNull()) {
+        return {};
+    }
+    return data::sha256(image.toByteArray());
+}
+
 ImageDigest ImageDigest::of(QVariant image) {
     // The thread's share of the bytes goes as soon as they are hashed, not with the result.
     auto hashing = [bytes = image]() mutable {
-        QByteArray digest = digestNow(bytes);
+        QByteArray digest = digestOnItsThread(bytes);
         bytes.clear();
         return digest;
     };
@@ -37,7 +41,7 @@ ImageDigest ImageDigest::of(QVariant image) {
     try {
         digest.pending_ = std::async(std::launch::async, std::move(hashing)).share();
     } catch (const std::system_error&) {
-        digest.known_ = digestNow(image);
+        digest.known_ = digestOnItsThread(image);
     }
     return digest;
 }

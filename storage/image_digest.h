@@ -17,6 +17,9 @@ public:
     // A digest known already (read from the database, a draft or a record).
     ImageDigest(QByteArray known) : known_(std::move(known)) {}
 
+    // The digest of an image, as the database computes it for findStoredRow, taken here and now.
+    static QByteArray now(const QVariant& image);
+
     // The digest of an image, taken from now on on another thread (on the asker's when no thread
     // can be had). It holds its copy of the bytes until it has hashed them.
     static ImageDigest of(QVariant image);

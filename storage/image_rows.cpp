@@ -106,10 +106,6 @@ StoreOutcome inOwnTransaction(const data::Connection& connection, Work&& work) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // Thrown out of the component's own transaction, which is rolled back, when the row it wrote
 // over turns out not to be the one expected.
 struct NotTheRowExpected {
@@ -128,7 +124,7 @@ StoreOutcome storeImageRow(const data::Connection& connection, const ImageRowVal
     // Asked for only once it is needed: the caller's digest may still be being taken.
     const auto written = [&values] {
         const QByteArray& given = values.imageDigest.value();
-        return given.isEmpty() ? StoredRow::digestOf(values.image) : given;
+        return given.isEmpty() ? ImageDigest::now(values.image) : given;
     };
     // The row already holds this very write: a run again after a COMMIT whose answer was lost
     // with the connection finds its own committed row.

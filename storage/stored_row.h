@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/data/sha256.h"
 #include "storage/image_digest.h"
 
 #include <QByteArray>
@@ -25,14 +24,6 @@ struct StoredRow {
         return {State::Row, std::move(transDate), std::move(doctorId), std::move(imageDigest)};
     }
     static StoredRow unread() { return {State::Unread, {}, {}, {}}; }
-
-    // The digest a stored image has, as the database computes it for findStoredRow.
-    static QByteArray digestOf(const QVariant& image) {
-        if (image.isNull()) {
-            return {};
-        }
-        return data::sha256(image.toByteArray());
-    }
 
     // Whether the row holds this doctor's image with this digest: a write of the doctor's
     // whatever its time.
